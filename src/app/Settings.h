@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Outcome.h"
+
+#include <QtGlobal>
+
+class Init;
+class LaunchList;
+
+/// Gives the shared variables their start values and reads ZANFOR.INI into them and
+/// into the (empty) launch list.
+void LoadSettings(Init &Init1, LaunchList &list);
+
+/// Run by the configuration dialog's OK. Offers to save the Confirm Deletes state when
+/// it differs from its value when the dialog opened, and rewrites the launch list when
+/// it was changed. A failure says why; the file is then as it was.
+Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen);

@@ -1,0 +1,13 @@
+#include "app/SharedState.h"
+
+void resetSharedState()
+{
+    gCRLF.clear();
+    gWinDir.clear();
+    gTaskManager.clear();
+    gConfirmDeletes = 0;
+    gLastLoadedIndex = 0;
+    gMainListIndex = 0;
+    gListChanged = 0;
+    gEditIndex = 0;
+}

@@ -1,0 +1,51 @@
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+MsgBoxFunction &replacement()
+{
+    static MsgBoxFunction function;
+    return function;
+}
+
+int showMessageBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    // The old boxes broke lines at CR LF; Qt's plain text wants a bare LF.
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setTextFormat(Qt::PlainText);
+    const bool yesNo = (style & 7) == 4;
+    box.setIcon((style & 0x70) == 16 ? QMessageBox::Critical
+                : (style & 0x70) == 48 ? QMessageBox::Warning
+                : (style & 0x70) == 32 ? QMessageBox::Question
+                : (style & 0x70) == 64 ? QMessageBox::Information
+                                       : QMessageBox::NoIcon);
+    if (yesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    box.exec();
+    if (!yesNo)
+        return IDOK;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
+}
+
+} // namespace
+
+int MsgBox(const QString &text, int style, const QString &title)
+{
+    if (replacement())
+        return replacement()(text, style, title);
+    return showMessageBox(text, style, title);
+}
+
+void setMsgBoxFunction(MsgBoxFunction function) { replacement() = std::move(function); }

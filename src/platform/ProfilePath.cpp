@@ -1,0 +1,25 @@
+#include "platform/ProfilePath.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
+QString homeDirectory()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return QString::fromLocal8Bit(entry->pw_dir);
+    return QStringLiteral("/");
+}
+
+QString profileFilePath(const QString &bareName)
+{
+    // Qt's QStandardPaths accepts a relative XDG_CONFIG_HOME; the XDG rules say to ignore it.
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QFileInfo(base).isAbsolute())
+        base = homeDirectory() + QStringLiteral("/.config");
+    return base + QStringLiteral("/zanfor/") + bareName;
+}

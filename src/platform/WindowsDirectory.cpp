@@ -1,0 +1,5 @@
+#include "platform/WindowsDirectory.h"
+
+#include "platform/ProfilePath.h"
+
+QString GetWindowsDirectory() { return homeDirectory(); }

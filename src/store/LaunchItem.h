@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+/// One entry of the launch list.
+struct LaunchItem {
+    QString description; ///< what the list shows
+    QString program;     ///< path and filename that is started
+    QString directory;   ///< working directory to start it in
+
+    friend bool operator==(const LaunchItem &, const LaunchItem &) = default;
+};
+
+/// The settings key of item number n (1-based): "Launch1", "Launch2", ...
+QString launchKeyName(int number);
+
+/// Splits a stored value at its first two commas; everything after the second
+/// comma is the working directory. Missing fields are empty.
+LaunchItem parseLaunchValue(const QString &value);
+
+/// The three fields joined by single commas, nothing added.
+QString formatLaunchValue(const LaunchItem &item);

@@ -1,0 +1,66 @@
+#include "store/SettingsFile.h"
+
+#include "store/Init.h"
+#include "store/LaunchList.h"
+
+std::optional<qint16> parseInteger16(const QString &text)
+{
+    bool ok = false;
+    const short value = text.trimmed().toShort(&ok);
+    return ok ? std::optional<qint16>(value) : std::nullopt;
+}
+
+LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
+{
+    LoadedSettings loaded;
+    Init1.setFileName(QStringLiteral("ZANFOR.INI"));
+    Init1.setSection(QStringLiteral("Settings"));
+    Init1.setKey(QStringLiteral("Taskman.exe"));
+    loaded.taskManager = Init1.read();
+    Init1.setKey(QStringLiteral("ConfirmDeletes"));
+    loaded.confirmDeletes = parseInteger16(Init1.read());
+
+    for (int n = 1; !list.isFull(); ++n) {
+        Init1.setKey(launchKeyName(n));
+        const QString value = Init1.read();
+        if (value.isEmpty())
+            break;
+        list.append(parseLaunchValue(value));
+    }
+    loaded.lastLoadedIndex = static_cast<qint16>(list.count() - 1);
+    return loaded;
+}
+
+Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWrite &what)
+{
+    if (!what.confirmDeletes && !what.writeList)
+        return Outcome::success();
+    if (const Outcome begun = Init1.beginSave(); !begun)
+        return begun;
+
+    if (what.confirmDeletes) {
+        Init1.setKey(QStringLiteral("ConfirmDeletes"));
+        Init1.write(*what.confirmDeletes);
+    }
+    if (what.writeList) {
+        const int c = list.count();
+        for (int i = 0; i < c; ++i) {
+            Init1.setKey(launchKeyName(i + 1));
+            Init1.write(formatLaunchValue(list.at(i)));
+        }
+        int i = c;
+        for (; i <= what.lastLoadedIndex; ++i) {
+            Init1.setKey(launchKeyName(i + 1));
+            Init1.remove();
+        }
+        // Keys that follow the new end without a gap would be loaded next time as part
+        // of the list: an earlier save of this run or another Zanfor may have put them there.
+        for (;; ++i) {
+            Init1.setKey(launchKeyName(i + 1));
+            if (Init1.read().isEmpty())
+                break;
+            Init1.remove();
+        }
+    }
+    return Init1.commitSave();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Outcome.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+class Init;
+class LaunchList;
+
+/// What the start-up read of the settings file gives besides the launch list.
+struct LoadedSettings {
+    QString taskManager;
+    std::optional<qint16> confirmDeletes; ///< nullopt when missing or not a 16-bit integer
+    qint16 lastLoadedIndex = -1;
+};
+
+/// Points Init1 at ZANFOR.INI [Settings] and reads it; the launch list, which must be
+/// empty, gets Launch1, Launch2, ... up to the first missing or empty key.
+LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list);
+
+/// What a save writes.
+struct SettingsWrite {
+    std::optional<qint16> confirmDeletes; ///< written when set
+    bool writeList = false;
+    qint16 lastLoadedIndex = -1;
+};
+
+/// Writes the Confirm Deletes value and the launch list in one replacement of the
+/// file. The list goes to Launch1..LaunchN; keys past the new end are deleted up to
+/// the list's length at start-up and beyond it as long as they follow without a gap.
+Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWrite &what);
+
+/// "ConfirmDeletes" as a 16-bit integer, blanks around it allowed.
+std::optional<qint16> parseInteger16(const QString &text);

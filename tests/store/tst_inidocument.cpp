@@ -1,0 +1,179 @@
+#include "store/IniDocument.h"
+
+#include <QTest>
+
+class TestIniDocument : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsByTheOldRules_data();
+    void readsByTheOldRules();
+    void rewriteKeepsUnchangedBytes_data();
+    void rewriteKeepsUnchangedBytes();
+    void valuesReadBackAsWritten_data();
+    void valuesReadBackAsWritten();
+    void windows1252ValueLoadsAndWritesBackAsUtf8();
+    void badInputLoadsWithDefinedResult_data();
+    void badInputLoadsWithDefinedResult();
+    void newSectionGoesAtTheEnd();
+};
+
+void TestIniDocument::readsByTheOldRules_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // "<missing>" when there is no such key
+
+    const QByteArray basic = "[Settings]\nTaskman.exe=top\n";
+    QTest::newRow("plain") << basic << "Settings" << "Taskman.exe" << "top";
+    QTest::newRow("names ignore case") << basic << "SETTINGS" << "TASKMAN.EXE" << "top";
+    QTest::newRow("missing key") << basic << "Settings" << "Other" << "<missing>";
+    QTest::newRow("missing section") << basic << "Other" << "Taskman.exe" << "<missing>";
+    QTest::newRow("blanks around everything")
+        << QByteArray("  [ Settings ]  \n\t Key \t=\t  some value \t\n") << "Settings" << "Key" << "some value";
+    QTest::newRow("double quotes stripped once") << QByteArray("[S]\nK=\"\" a \"\"\n") << "S" << "K" << "\" a \"";
+    QTest::newRow("single quotes stripped") << QByteArray("[S]\nK=' a '\n") << "S" << "K" << " a ";
+    QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nK=\"a'\n") << "S" << "K" << "\"a'";
+    QTest::newRow("a lone quote kept") << QByteArray("[S]\nK=\"\n") << "S" << "K" << "\"";
+    QTest::newRow("comment only at column one") << QByteArray("[S]\n;K=1\n ;K=2\n") << "S" << ";K" << "2";
+    QTest::newRow("commented key is no key") << QByteArray("[S]\n;K=1\n") << "S" << ";K" << "<missing>";
+    QTest::newRow("first key wins") << QByteArray("[S]\nK=1\nk=2\n") << "S" << "K" << "1";
+    QTest::newRow("first section wins") << QByteArray("[S]\nA=1\n[s]\nA=2\nB=3\n") << "S" << "B" << "<missing>";
+    QTest::newRow("line without = is no key") << QByteArray("[S]\nK\nK=v\n") << "S" << "K" << "v";
+    QTest::newRow("CR-only line ends") << QByteArray("[S]\rA=1\rB=2\r") << "S" << "B" << "2";
+    QTest::newRow("CRLF line ends") << QByteArray("[S]\r\nA=1\r\n") << "S" << "A" << "1";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nA=1\n") << "S" << "A" << "1";
+    QTest::newRow("value holds =") << QByteArray("[S]\nA=b=c\n") << "S" << "A" << "b=c";
+    QTest::newRow("empty value") << QByteArray("[S]\nA=\n") << "S" << "A" << "";
+    QTest::newRow("keys before any section") << QByteArray("A=1\n[S]\n") << "S" << "A" << "<missing>";
+    QTest::newRow("utf-8 value") << QByteArray("[S]\nA=Caf\xC3\xA9\n") << "S" << "A" << QString::fromUtf8("Café");
+    QTest::newRow("header without ]") << QByteArray("[S\nA=1\n") << "S" << "A" << "1";
+    QTest::newRow("text after ]") << QByteArray("[S] junk\nA=1\n") << "S" << "A" << "1";
+    QTest::newRow("last line without newline") << QByteArray("[S]\nA=1") << "S" << "A" << "1";
+}
+
+void TestIniDocument::readsByTheOldRules()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const auto value = IniDocument::parse(file).value(section, key);
+    QCOMPARE(value.value_or(QStringLiteral("<missing>")), expected);
+}
+
+void TestIniDocument::rewriteKeepsUnchangedBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("comments, blanks, other sections, unknown keys")
+        << QByteArray("; mine\n\n[Other]\nx = 1 \n[Settings]\n  Unknown = keep  \nLaunch1=old\n\n[Tail]\ny=2\n")
+        << QByteArray("; mine\n\n[Other]\nx = 1 \n[Settings]\n  Unknown = keep  \nLaunch1=new\nLaunch2=two\n\n[Tail]\ny=2\n");
+    QTest::newRow("CRLF endings and BOM")
+        << QByteArray("\xEF\xBB\xBF[Settings]\r\nLaunch1=old\r\nGone=1\r\n")
+        << QByteArray("\xEF\xBB\xBF[Settings]\r\nLaunch1=new\r\nLaunch2=two\r\n");
+    QTest::newRow("last line without newline")
+        << QByteArray("[Settings]\nLaunch1=old")
+        << QByteArray("[Settings]\nLaunch1=new\nLaunch2=two\n");
+    QTest::newRow("changed key keeps its spelling and place")
+        << QByteArray("[settings]\nLAUNCH1 = old\nZ=1\ngone=1\n")
+        << QByteArray("[settings]\nLAUNCH1=new\nZ=1\nLaunch2=two\n");
+    QTest::newRow("BOM before a changed first line")
+        << QByteArray("\xEF\xBB\xBFLaunch1=x\n[Settings]\n")
+        << QByteArray("\xEF\xBB\xBFLaunch1=x\n[Settings]\nLaunch1=new\nLaunch2=two\n");
+    QTest::newRow("only the first of duplicate keys changes")
+        << QByteArray("[Settings]\nLaunch1=a\nLaunch1=b\n")
+        << QByteArray("[Settings]\nLaunch1=new\nLaunch1=b\nLaunch2=two\n");
+}
+
+void TestIniDocument::rewriteKeepsUnchangedBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const IniDocument doc = IniDocument::parse(before);
+    QCOMPARE(doc.bytesWith(IniChanges()), before);
+
+    IniChanges changes;
+    changes.set("Settings", "Launch1", "new");
+    changes.set("Settings", "Launch2", "two");
+    changes.remove("Settings", "Gone");
+    QCOMPARE(doc.bytesWith(changes), after);
+}
+
+void TestIniDocument::valuesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << "Control Panel,/usr/bin/x,/home";
+    QTest::newRow("leading blank") << " a";
+    QTest::newRow("trailing tab") << "a\t";
+    QTest::newRow("enclosed in double quotes") << "\"a\"";
+    QTest::newRow("enclosed in single quotes") << "'a'";
+    QTest::newRow("just two quotes") << "\"\"";
+    QTest::newRow("inner quotes") << "a\"b'c";
+    QTest::newRow("empty") << "";
+    QTest::newRow("semicolon first") << ";x";
+    QTest::newRow("non-latin") << QString::fromUtf8("Ünïcødé ✓");
+}
+
+void TestIniDocument::valuesReadBackAsWritten()
+{
+    QFETCH(QString, value);
+    IniChanges changes;
+    changes.set("Settings", "K", value);
+    const QByteArray written = IniDocument::parse("[Settings]\nK=old\n").bytesWith(changes);
+    QCOMPARE(IniDocument::parse(written).value("Settings", "K"), std::optional<QString>(value));
+}
+
+void TestIniDocument::windows1252ValueLoadsAndWritesBackAsUtf8()
+{
+    const IniDocument doc = IniDocument::parse("[Settings]\nLaunch1=Caf\xE9,\x80\x81\n");
+    const QString expected = QStringLiteral("Caf\u00E9,\u20AC\u0081");
+    QCOMPARE(doc.value("Settings", "Launch1"), std::optional<QString>(expected));
+
+    IniChanges changes;
+    changes.set("Settings", "Launch1", *doc.value("Settings", "Launch1"));
+    const QByteArray written = doc.bytesWith(changes);
+    QCOMPARE(written, QByteArray("[Settings]\nLaunch1=Caf\xC3\xA9,\xE2\x82\xAC\xC2\x81\n"));
+    QCOMPARE(IniDocument::parse(written).value("Settings", "Launch1"), std::optional<QString>(expected));
+}
+
+void TestIniDocument::badInputLoadsWithDefinedResult_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+
+    QByteArray binary;
+    for (int i = 0; i < 256; ++i)
+        binary.append(char(i));
+    QTest::newRow("binary bytes") << QByteArray("[S]\nA=1\n" + binary) << "1";
+    QTest::newRow("NUL bytes") << QByteArray("[S]\nA=x\0y\n", 10) << QStringLiteral("x") + QChar(0) + u'y';
+    QTest::newRow("1 MiB line") << QByteArray("[S]\nA=" + QByteArray(1 << 20, 'v') + "\n") << QString(1 << 20, u'v');
+    QTest::newRow("lone CRs") << QByteArray("\r\r[S]\r\rA=1\r") << "1";
+    QTest::newRow("duplicate sections") << QByteArray("[S]\nB=0\n[S]\nA=2\n[S]\nA=3\n") << "<missing>";
+}
+
+void TestIniDocument::badInputLoadsWithDefinedResult()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    const IniDocument doc = IniDocument::parse(file);
+    QCOMPARE(doc.value("S", "A").value_or(QStringLiteral("<missing>")), expected);
+    QCOMPARE(doc.bytesWith(IniChanges()), file);
+}
+
+void TestIniDocument::newSectionGoesAtTheEnd()
+{
+    IniChanges changes;
+    changes.set("Settings", "ConfirmDeletes", "0");
+    changes.remove("Settings", "Launch9");
+    QCOMPARE(IniDocument::parse("").bytesWith(changes), QByteArray("[Settings]\nConfirmDeletes=0\n"));
+    QCOMPARE(IniDocument::parse("[A]\r\nx=1").bytesWith(changes),
+             QByteArray("[A]\r\nx=1\r\n[Settings]\r\nConfirmDeletes=0\r\n"));
+    IniChanges onlyDelete;
+    onlyDelete.remove("Settings", "Launch1");
+    QCOMPARE(IniDocument::parse("[A]\n").bytesWith(onlyDelete), QByteArray("[A]\n"));
+}
+
+QTEST_GUILESS_MAIN(TestIniDocument)
+#include "tst_inidocument.moc"

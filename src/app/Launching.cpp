@@ -1,0 +1,68 @@
+#include "app/Launching.h"
+
+#include "app/SharedState.h"
+#include "platform/EndProgram.h"
+#include "platform/MsgBox.h"
+#include "platform/ShellExecute.h"
+#include "store/LaunchList.h"
+
+namespace {
+
+constexpr int kShowNormal = 1;
+
+void finishLaunch(quint16 result)
+{
+    if (result < 32) {
+        ReportLaunchError(result);
+        return;
+    }
+    EndProgram();
+}
+
+} // namespace
+
+QString launchErrorLine(quint16 code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Insufficient system memory or corrupt program file.");
+    case 2:
+        return QStringLiteral("File not found.");
+    case 3:
+        return QStringLiteral("Invalid path.");
+    case 5:
+        return QStringLiteral("Sharing or protection error.");
+    case 6:
+        return QStringLiteral("Separate data segments are required for each task.");
+    case 8:
+        return QStringLiteral("Insuffiecient memory or resources to run program.");
+    case 11:
+        return QStringLiteral("Invalid program file.");
+    case 14:
+        return QStringLiteral("Unknown program file type.");
+    case 16:
+        return QStringLiteral("Data segment error on loading second instance.");
+    default:
+        return QStringLiteral("Undefined Error ") + QString::number(code);
+    }
+}
+
+void ReportLaunchError(quint16 code)
+{
+    MsgBox(QStringLiteral("Couldn't launch application...") + gCRLF + launchErrorLine(code),
+           MB_OK_EXCLAMATION, gMsgTitle);
+    EndProgram();
+}
+
+void LaunchSelectedItem(quintptr ownerWindow, const LaunchList &list, int index)
+{
+    const LaunchItem &item = list.at(index);
+    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), item.program, QString(),
+                              item.directory, kShowNormal));
+}
+
+void LaunchTaskManager(quintptr ownerWindow)
+{
+    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), gTaskManager, QString(), QString(),
+                              kShowNormal));
+}

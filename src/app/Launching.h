@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class LaunchList;
+
+/// Starts launch item index (its path and filename in its working directory) through
+/// the shell, reports a failed start, and ends the program either way.
+void LaunchSelectedItem(quintptr ownerWindow, const LaunchList &list, int index);
+
+/// Starts gTaskManager the same way, with no working directory, and ends the program.
+void LaunchTaskManager(quintptr ownerWindow);
+
+/// Shows "Couldn't launch application..." with the line for code, then ends the program.
+void ReportLaunchError(quint16 code);
+
+/// The second line of the launch error report for a shell code below 32.
+QString launchErrorLine(quint16 code);

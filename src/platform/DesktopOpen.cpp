@@ -1,0 +1,141 @@
+#include "platform/DesktopOpen.h"
+
+#include <csignal>
+#include <memory>
+
+#include <unistd.h>
+
+#include <QFile>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+namespace {
+
+constexpr quint16 kStarted = 42;
+constexpr quint16 kNoAssociation = 14;
+
+template <typename T> struct GUnref {
+    void operator()(T *object) const { g_object_unref(object); }
+};
+template <typename T> using GObjectPtr = std::unique_ptr<T, GUnref<T>>;
+
+struct ChildSetup {
+    const char *directory = nullptr; // null: leave the entry's own Path in force
+};
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+void prepareChild(gpointer data)
+{
+    const auto *setup = static_cast<const ChildSetup *>(data);
+    if (setup->directory)
+        (void)chdir(setup->directory);
+    setsid();
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+quint16 codeForError(const GError *error)
+{
+    if (error && error->domain == G_SPAWN_ERROR) {
+        switch (error->code) {
+        case G_SPAWN_ERROR_NOENT:
+            return 2;
+        case G_SPAWN_ERROR_CHDIR:
+        case G_SPAWN_ERROR_NOTDIR:
+        case G_SPAWN_ERROR_LOOP:
+        case G_SPAWN_ERROR_NAMETOOLONG:
+            return 3;
+        case G_SPAWN_ERROR_ACCES:
+        case G_SPAWN_ERROR_PERM:
+        case G_SPAWN_ERROR_TXTBUSY:
+            return 5;
+        case G_SPAWN_ERROR_FORK:
+        case G_SPAWN_ERROR_NOMEM:
+        case G_SPAWN_ERROR_TOO_BIG:
+        case G_SPAWN_ERROR_NFILE:
+        case G_SPAWN_ERROR_MFILE:
+            return 8;
+        case G_SPAWN_ERROR_NOEXEC:
+        case G_SPAWN_ERROR_ISDIR:
+        case G_SPAWN_ERROR_LIBBAD:
+            return 11;
+        default:
+            return 0;
+        }
+    }
+    if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_FOUND)
+        return 2;
+    return 0;
+}
+
+// GIO hands D-Bus activatable applications their request asynchronously; Zanfor
+// ends right after a start, so the request must be on the wire first. Only an
+// existing session bus is asked: looking for one would try to start a bus.
+void flushSessionBus()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+    }
+}
+
+quint16 launch(GAppInfo *app, GList *uris, const QByteArray &directory)
+{
+    ChildSetup setup;
+    if (!directory.isEmpty())
+        setup.directory = directory.constData();
+    GError *error = nullptr;
+    gboolean started = FALSE;
+    if (G_IS_DESKTOP_APP_INFO(app)) {
+        started = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), uris, nullptr,
+                                                            G_SPAWN_SEARCH_PATH, prepareChild, &setup,
+                                                            nullptr, nullptr, &error);
+    } else {
+        started = g_app_info_launch_uris(app, uris, nullptr, &error);
+    }
+    const quint16 code = started ? kStarted : codeForError(error);
+    if (error)
+        g_error_free(error);
+    flushSessionBus();
+    return code;
+}
+
+} // namespace
+
+quint16 openWithDesktop(const QString &path, const QString &directory)
+{
+    const QByteArray localPath = QFile::encodeName(path);
+    const QByteArray localDirectory = QFile::encodeName(directory);
+
+    if (path.endsWith(QStringLiteral(".desktop"))) {
+        GObjectPtr<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(localPath.constData()));
+        if (!entry)
+            return 11; // not a valid desktop entry
+        return launch(G_APP_INFO(entry.get()), nullptr, localDirectory);
+    }
+
+    GObjectPtr<GFile> file(g_file_new_for_path(localPath.constData()));
+    GError *error = nullptr;
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, &error));
+    if (!info) {
+        const quint16 code = error && error->code == G_IO_ERROR_PERMISSION_DENIED ? 5 : 2;
+        g_error_free(error);
+        return code;
+    }
+    const char *type = g_file_info_get_content_type(info.get());
+    GObjectPtr<GAppInfo> app(type ? g_app_info_get_default_for_type(type, FALSE) : nullptr);
+    if (!app)
+        return kNoAssociation;
+    char *uri = g_file_get_uri(file.get());
+    GList uris{uri, nullptr, nullptr};
+    const quint16 code = launch(app.get(), &uris, localDirectory);
+    g_free(uri);
+    return code;
+}

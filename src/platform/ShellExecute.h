@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+/// Starts a program, or opens a document, folder or desktop entry in its default
+/// application, without waiting for it. The result keeps the old convention: 32 or
+/// more means started; 0 to 31 is an old error code (2 file not found, 3 invalid
+/// path, 5 protection error, 8 out of memory, 11 invalid program file, 14 no
+/// associated application).
+///
+/// No shell ever sees the texts. A name without a slash is looked up on PATH; a
+/// relative path with a slash is taken from the working directory. The started
+/// program gets a session of its own, default signal handling, an empty signal mask
+/// and no descriptors but 0, 1 and 2, and outlives Zanfor.
+quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QString &file,
+                     const QString &parameters, const QString &directory, int showCommand);
+
+/// The old error code nearest to an errno value.
+quint16 shellCodeForErrno(int error);
+
+/// Test seam: replaces the start; an empty function restores the real one.
+using ShellExecuteFunction = std::function<quint16(quintptr, const QString &, const QString &,
+                                                   const QString &, const QString &, int)>;
+void setShellExecuteFunction(ShellExecuteFunction function);

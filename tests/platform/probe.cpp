@@ -1,0 +1,52 @@
+// Started by the launch tests: writes what the started program sees to the file
+// named by ZANFOR_PROBE_OUT, then exits.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    const char *out = std::getenv("ZANFOR_PROBE_OUT");
+    if (!out)
+        return 2;
+    std::string report;
+    char cwd[4096] = {};
+    report += std::string("cwd=") + (getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
+    report += "args=" + std::to_string(argc - 1) + "\n";
+    for (int i = 1; i < argc; ++i)
+        report += "arg=" + std::string(argv[i]) + "\n";
+    report += "own session=" + std::string(getsid(0) == getpid() ? "yes" : "no") + "\n";
+
+    std::string fds;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        const int own = dirfd(dir);
+        while (const dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own)
+                continue;
+            fds += (fds.empty() ? "" : ",") + std::string(entry->d_name);
+        }
+        closedir(dir);
+    }
+    report += "fds=" + fds + "\n";
+
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (!std::strncmp(line, "SigBlk:", 7) || !std::strncmp(line, "SigIgn:", 7))
+                report += line;
+        std::fclose(status);
+    }
+    // Written under a temporary name and renamed, so a reader never sees half of it.
+    const std::string partial = std::string(out) + ".part";
+    FILE *file = std::fopen(partial.c_str(), "w");
+    if (!file)
+        return 3;
+    std::fputs(report.c_str(), file);
+    std::fclose(file);
+    std::rename(partial.c_str(), out);
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "platform/ShellExecute.h"
+
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kProbe = QStringLiteral(ZANFOR_PROBE);
+
+quint16 start(const QString &file, const QString &directory = QString())
+{
+    return ShellExecute(0, QStringLiteral("Open"), file, QString(), directory, 1);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    if (permissions)
+        QVERIFY(file.setPermissions(permissions));
+}
+
+constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+} // namespace
+
+class TestShellExecute : public QObject {
+    Q_OBJECT
+private:
+    TestHome mHome;
+    QString mReport;
+
+    // The probe's report, once it has written it.
+    QMap<QString, QStringList> waitForReport()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(mReport) && clock.elapsed() < 10000)
+            QTest::qWait(10);
+        QMap<QString, QStringList> fields;
+        QFile file(mReport);
+        if (!file.open(QIODevice::ReadOnly))
+            return fields;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype colon = line.indexOf(line.startsWith("Sig") ? ':' : '=');
+            if (colon > 0)
+                fields[QString::fromUtf8(line.left(colon))] << QString::fromUtf8(line.mid(colon + 1)).trimmed();
+        }
+        return fields;
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { QFile::remove(mReport); }
+    void programStartsAloneInItsDirectory();
+    void noShellParsesTheName();
+    void resultCodes_data();
+    void resultCodes();
+    void documentOpensInDefaultApplication();
+    void desktopEntryRunsItsExecLine_data();
+    void desktopEntryRunsItsExecLine();
+    void errnoMapsToNearestCode_data();
+    void errnoMapsToNearestCode();
+};
+
+void TestShellExecute::initTestCase()
+{
+    mReport = mHome.path() + "/report";
+    qputenv("ZANFOR_PROBE_OUT", mReport.toLocal8Bit());
+    // The desktop associations of this test alone: one handler, for plain text.
+    const QString apps = mHome.path() + "/.local/share/applications";
+    QVERIFY(QDir().mkpath(apps));
+    qputenv("XDG_DATA_HOME", (mHome.path() + "/.local/share").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", (mHome.path() + "/nothing:/usr/share").toLocal8Bit());
+    writeFile(apps + "/zanfor-probe.desktop",
+              "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + kProbe.toUtf8() +
+                  " %f\nMimeType=text/plain;\n");
+    QVERIFY(QDir().mkpath(mHome.path() + "/.config"));
+    writeFile(mHome.path() + "/.config/mimeapps.list",
+              "[Default Applications]\ntext/plain=zanfor-probe.desktop\n");
+}
+
+void TestShellExecute::programStartsAloneInItsDirectory()
+{
+    // What Zanfor holds must not reach the program: an inheritable descriptor, a
+    // blocked signal and an ignored one.
+    const int leaked = open("/dev/null", O_RDONLY);
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &block, nullptr);
+    signal(SIGUSR2, SIG_IGN);
+
+    const quint16 result = start(kProbe, mHome.path());
+
+    sigprocmask(SIG_UNBLOCK, &block, nullptr);
+    signal(SIGUSR2, SIG_DFL);
+    close(leaked);
+    QVERIFY(result >= 32);
+    const auto report = waitForReport();
+    QCOMPARE(report.value("cwd"), QStringList{mHome.path()});
+    QCOMPARE(report.value("args"), QStringList{"0"});
+    QCOMPARE(report.value("own session"), QStringList{"yes"});
+    QCOMPARE(report.value("fds"), QStringList{"0,1,2"});
+    QCOMPARE(report.value("SigBlk"), QStringList{"0000000000000000"});
+    QCOMPARE(report.value("SigIgn"), QStringList{"0000000000000000"});
+}
+
+void TestShellExecute::noShellParsesTheName()
+{
+    const QString folder = mHome.path() + "/odd";
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = folder + "/we ird \"q\" 'q' ;$(touch pwned) `touch pwned` &";
+    QVERIFY(QFile::copy(kProbe, name));
+    QVERIFY(start(name, folder) >= 32);
+    QCOMPARE(waitForReport().value("args"), QStringList{"0"});
+    QVERIFY(!QFile::exists(folder + "/pwned"));
+    QVERIFY(!QFile::exists("pwned"));
+
+    // Relative to the working directory, and on PATH, the same.
+    QFile::remove(mReport);
+    QVERIFY(start("./" + QFileInfo(name).fileName(), folder) >= 32);
+    QCOMPARE(waitForReport().value("cwd"), QStringList{folder});
+    QFile::remove(mReport);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", folder.toLocal8Bit() + ":" + path);
+    const quint16 fromPath = start(QFileInfo(name).fileName());
+    qputenv("PATH", path);
+    QVERIFY(fromPath >= 32);
+    QCOMPARE(waitForReport().value("args"), QStringList{"0"});
+    QVERIFY(!QFile::exists(folder + "/pwned"));
+}
+
+void TestShellExecute::resultCodes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing file") << "<home>/no such program" << "" << 2;
+    QTest::newRow("empty file name") << "" << "" << 2;
+    QTest::newRow("not on PATH") << "zanfor-no-such-program" << "" << 2;
+    QTest::newRow("arguments are part of the name") << "/bin/true --version" << "" << 2;
+    QTest::newRow("missing working directory") << ZANFOR_PROBE << "<home>/no such folder" << 3;
+    QTest::newRow("working directory is a file") << ZANFOR_PROBE << "<home>/report.txt" << 3;
+    QTest::newRow("missing folder on the way") << "<home>/report.txt/x" << "" << 3;
+    QTest::newRow("executable but no program") << "<home>/garbage" << "" << 11;
+    QTest::newRow("document of no associated type") << "<home>/data.zanfor-unknown" << "" << 14;
+}
+
+void TestShellExecute::resultCodes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, directory);
+    QFETCH(int, expected);
+    writeFile(mHome.path() + "/garbage", QByteArray("\x01\x02\x03 not a program\n"), kExecutable);
+    writeFile(mHome.path() + "/report.txt", "x");
+    writeFile(mHome.path() + "/data.zanfor-unknown", QByteArray("\x00\x01\x02\xff\xfe", 5));
+    file.replace("<home>", mHome.path());
+    directory.replace("<home>", mHome.path());
+    QCOMPARE(int(start(file, directory)), expected);
+}
+
+void TestShellExecute::documentOpensInDefaultApplication()
+{
+    const QString folder = mHome.path() + "/docs";
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + "/notes.txt", "hello\n");
+    QVERIFY(start(folder + "/notes.txt", mHome.path()) >= 32);
+    const auto report = waitForReport();
+    QCOMPARE(report.value("arg"), QStringList{folder + "/notes.txt"});
+    QCOMPARE(report.value("cwd"), QStringList{mHome.path()});
+    QCOMPARE(report.value("own session"), QStringList{"yes"});
+    QCOMPARE(report.value("fds"), QStringList{"0,1,2"});
+}
+
+void TestShellExecute::desktopEntryRunsItsExecLine_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("expectedCwd");
+    QTest::newRow("item's working directory") << "<home>" << "<home>";
+    QTest::newRow("entry's Path when the item gives none") << "" << "/tmp";
+}
+
+void TestShellExecute::desktopEntryRunsItsExecLine()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, expectedCwd);
+    directory.replace("<home>", mHome.path());
+    expectedCwd.replace("<home>", mHome.path());
+    const QString entry = mHome.path() + "/probe entry.desktop";
+    // Executable or not, an entry is launched, never opened as text.
+    writeFile(entry,
+              "[Desktop Entry]\nType=Application\nName=Probe\nPath=/tmp\nExec=\"" + kProbe.toUtf8() +
+                  "\" \"one quoted; $(argument)\" %U\n",
+              kExecutable);
+    QVERIFY(start(entry, directory) >= 32);
+    const auto report = waitForReport();
+    QCOMPARE(report.value("arg"), QStringList{"one quoted; $(argument)"});
+    QCOMPARE(report.value("cwd"), QStringList{expectedCwd});
+}
+
+void TestShellExecute::errnoMapsToNearestCode_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("code");
+    for (const auto &[error, code] : std::initializer_list<std::pair<int, int>>{
+             {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3}, {ENAMETOOLONG, 3}, {EACCES, 5}, {EPERM, 5},
+             {ETXTBSY, 5}, {ENOEXEC, 11}, {ENOMEM, 8}, {EAGAIN, 8}, {E2BIG, 8}, {EMFILE, 8}, {ENFILE, 8}})
+        QTest::newRow(strerror(error)) << error << code;
+}
+
+void TestShellExecute::errnoMapsToNearestCode()
+{
+    QFETCH(int, error);
+    QFETCH(int, code);
+    QCOMPARE(int(shellCodeForErrno(error)), code);
+}
+
+QTEST_GUILESS_MAIN(TestShellExecute)
+#include "tst_shellexecute.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+/// The common-dialog component: set its properties, then start an action.
+/// Action 6 shows help (HelpCommand 1: the topic HelpContext of HelpFile);
+/// action 1 shows the open-file dialog and puts the chosen file's full path in
+/// Filename. With CancelError set, a cancelled dialog makes the action fail.
+class CommonDialog final {
+public:
+    static constexpr int kActionOpen = 1;
+    static constexpr int kActionHelp = 6;
+    static constexpr int kHelpContext = 1;
+
+    QString DialogTitle;
+    int HelpCommand = 0;
+    int HelpContext = 0;
+    QString HelpFile;
+    bool CancelError = false;
+    int Flags = 0;
+    QString Filter;
+    QString Filename;
+
+    /// Starts an action; false when it failed (a cancel counts only with CancelError).
+    bool Action(int action);
+};

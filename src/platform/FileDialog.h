@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+/// Old "label|pattern|label|pattern" filters as Qt name filters: "label (patterns)".
+/// The old pattern *.* means every file, with or without a dot.
+QStringList qtNameFilters(const QString &oldFilter);
+
+/// Asks the user for an existing file to open; nullopt when cancelled.
+std::optional<QString> chooseExistingFile(const QString &oldFilter);
+
+/// Test seam: replaces the file dialog; an empty function restores the real one.
+using ChooseFileFunction = std::function<std::optional<QString>(const QString &oldFilter)>;
+void setChooseFileFunction(ChooseFileFunction function);

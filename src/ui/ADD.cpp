@@ -1,0 +1,201 @@
+#include "ui/ADD.h"
+
+#include "platform/MsgBox.h"
+#include "store/LaunchList.h"
+#include "ui/HelpTopics.h"
+#include "ui/Twips.h"
+#include "ui/WindowSetup.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringListModel>
+
+namespace {
+
+QPointer<frmAdd> &instance()
+{
+    static QPointer<frmAdd> form;
+    return form;
+}
+
+} // namespace
+
+frmAdd &frmAdd::form()
+{
+    if (!instance())
+        instance() = new frmAdd();
+    return *instance();
+}
+
+bool frmAdd::exists() { return !instance().isNull(); }
+
+void frmAdd::unload() { delete instance().data(); }
+
+frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Add"));
+    setUpWindow(this, 6315, 2055);
+
+    const std::array<QString, 3> captions{QStringLiteral("&Item Description:"), QStringLiteral("&Path && Filename:"),
+                                          QStringLiteral("&Working Directory:")};
+    const std::array<int, 3> labelWidths{1635, 1515, 1695};
+    const std::array<int, 3> helpContexts{41016, 41017, 41018};
+    std::array<QLineEdit *, 3> boxes{};
+    for (int i = 0; i < 3; ++i) {
+        Label1[i] = new QLabel(captions[i], this);
+        Label1[i]->setGeometry(twipsRect(120, 150 + 360 * i, labelWidths[i], 225));
+        boxes[i] = new QLineEdit(this);
+        boxes[i]->setGeometry(twipsRect(1770, 120 + 360 * i, 2865, 285));
+        setHelpContext(boxes[i], helpContexts[i]);
+        Label1[i]->setBuddy(boxes[i]);
+    }
+    txtDesc = boxes[0];
+    txtFilename = boxes[1];
+    txtDir = boxes[2];
+
+    const std::array<QString, 4> buttonCaptions{QStringLiteral("&OK"), QStringLiteral("&Cancel"),
+                                                QStringLiteral("&Browse..."), QStringLiteral("&Help")};
+    const std::array<int, 4> buttonTops{120, 570, 1020, 1560};
+    const std::array<int, 4> buttonHelp{41023, 41004, 41003, 41001};
+    for (int i = 0; i < 4; ++i) {
+        cmdWhat[i] = new QPushButton(buttonCaptions[i], this);
+        cmdWhat[i]->setGeometry(twipsRect(4800, buttonTops[i], 1335, 375));
+        cmdWhat[i]->setAutoDefault(true);
+        setHelpContext(cmdWhat[i], buttonHelp[i]);
+        connect(cmdWhat[i], &QPushButton::clicked, this, [this, i] { cmdWhat_Click(i); });
+    }
+    cmdWhat[0]->setDefault(true);
+    setTabOrder(txtDesc, txtFilename);
+    setTabOrder(txtFilename, txtDir);
+    setTabOrder(txtDir, cmdWhat[3]);
+    setTabOrder(cmdWhat[3], cmdWhat[0]);
+    setTabOrder(cmdWhat[0], cmdWhat[1]);
+    setTabOrder(cmdWhat[1], cmdWhat[2]);
+
+    txtDir->installEventFilter(this);
+    connect(txtDir, &QLineEdit::textChanged, this, &frmAdd::txtDir_Change);
+
+    centreOnScreen(this);
+    mCtrlDown = kFalse;
+}
+
+void frmAdd::attachLists(LaunchList *launchList, QStringListModel *dialogList)
+{
+    mLaunchList = launchList;
+    mDialogList = dialogList;
+}
+
+void frmAdd::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        txtDesc->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmAdd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtDir && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        mCtrlDown = (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier) ? kTrue : kFalse;
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAdd::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleHelpKey(event, this))
+        QDialog::keyPressEvent(event);
+}
+
+void frmAdd::done(int result)
+{
+    QDialog::done(result);
+    // Closed for good: the next use starts again from the layout.
+    if (instance() == this)
+        instance() = nullptr;
+    deleteLater();
+}
+
+void frmAdd::cmdWhat_Click(int index)
+{
+    switch (index) {
+    case 0:
+        CommitItem();
+        break;
+    case 1:
+        reject();
+        break;
+    case 2:
+        BrowseForProgram();
+        break;
+    case 3:
+        ShowHelpTopic(300);
+        break;
+    }
+}
+
+void frmAdd::refuse(const QString &message, QLineEdit *field)
+{
+    MsgBox(message, MB_OK_STOP, gMsgTitle);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+void frmAdd::CommitItem()
+{
+    const QString blankLine = gCRLF + gCRLF;
+    struct Check {
+        QLineEdit *field;
+        bool failed;
+        QString message;
+    };
+    // Only the first fault is reported. The settings file splits an item at its first
+    // two commas, so a comma in the description or the path would come back as
+    // something else; the working directory keeps its commas.
+    const std::array<Check, 5> checks{{
+        {txtDesc, txtDesc->text().isEmpty(),
+         "You must specify an item description." + blankLine + "Example: Control Panel"},
+        {txtDesc, txtDesc->text().contains(u','), "The item description can't contain a comma."},
+        {txtFilename, txtFilename->text().isEmpty(),
+         "You must specify a path and filename." + blankLine + "Example: C:\\WINDOWS\\WINFILE.EXE"},
+        {txtFilename, txtFilename->text().contains(u','), "The path and filename can't contain a comma."},
+        {txtDir, txtDir->text().isEmpty(),
+         "You must specify the program's working directory." + blankLine + "Example: C:\\WINDOWS"},
+    }};
+    for (const Check &check : checks) {
+        if (check.failed) {
+            refuse(check.message, check.field);
+            return;
+        }
+    }
+    if (!mLaunchList || !mDialogList)
+        return; // only the configuration dialog shows the editor for editing
+    if (gEditIndex == -1 && mLaunchList->isFull()) {
+        refuse(QStringLiteral("The launch list is full: it holds at most %1 items.").arg(LaunchList::maxCount), txtDesc);
+        return;
+    }
+
+    if (gEditIndex > -1) {
+        mLaunchList->removeAt(gEditIndex);
+        mDialogList->removeRows(gEditIndex, 1);
+        gEditIndex = -1;
+    }
+    mLaunchList->append({txtDesc->text(), txtFilename->text(), txtDir->text()});
+    const int row = mDialogList->rowCount();
+    mDialogList->insertRows(row, 1);
+    mDialogList->setData(mDialogList->index(row), txtDesc->text());
+    gListChanged = kTrue;
+    accept();
+}
+
+void frmAdd::BrowseForProgram()
+{
+    if (const std::optional<QString> chosen = ChooseFileToOpen())
+        txtFilename->setText(*chosen);
+}
+
+void frmAdd::txtDir_Change()
+{
+    if (txtDir->text().isEmpty() && mCtrlDown)
+        txtDir->setText(gWinDir.section(QChar(0), 0, 0));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/SharedState.h"
+#include "platform/CommonDialog.h"
+
+#include <QDialog>
+
+#include <array>
+
+class LaunchList;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStringListModel;
+
+/// The item editor: enters a new launch item (gEditIndex -1) or replaces one. There
+/// is at most one, created on first use (hidden, when a help request creates it for
+/// its CMDialog1) and destroyed when it closes, so each use starts from its layout.
+class frmAdd final : public QDialog {
+    Q_OBJECT
+public:
+    /// The editor, created hidden if it does not exist.
+    static frmAdd &form();
+    static bool exists();
+    /// Destroys the editor now, if it exists.
+    static void unload();
+
+    /// The lists OK writes into: the launch list and the configuration dialog's copy.
+    void attachLists(LaunchList *launchList, QStringListModel *dialogList);
+
+    std::array<QLabel *, 3> Label1{};
+    QLineEdit *txtDesc = nullptr;
+    QLineEdit *txtFilename = nullptr;
+    QLineEdit *txtDir = nullptr;
+    std::array<QPushButton *, 4> cmdWhat{}; ///< OK, Cancel, Browse..., Help
+    CommonDialog CMDialog1;
+    qint16 mCtrlDown = kFalse;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    explicit frmAdd(QWidget *parent = nullptr);
+    void cmdWhat_Click(int index);
+    void CommitItem();
+    void BrowseForProgram();
+    void txtDir_Change();
+    void refuse(const QString &message, QLineEdit *field);
+
+    LaunchList *mLaunchList = nullptr;
+    QStringListModel *mDialogList = nullptr;
+};

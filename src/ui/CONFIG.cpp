@@ -1,0 +1,223 @@
+#include "ui/CONFIG.h"
+
+#include "app/Settings.h"
+#include "app/SharedState.h"
+#include "platform/MsgBox.h"
+#include "store/LaunchList.h"
+#include "ui/ADD.h"
+#include "ui/HelpTopics.h"
+#include "ui/Twips.h"
+#include "ui/WindowSetup.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
+    : QDialog(parent), mLaunchList(launchList), mInit1(Init1)
+{
+    setWindowTitle(QStringLiteral("Configure"));
+    setUpWindow(this, 3975, 4320);
+
+    lstLaunchList = new QListView(this);
+    lstLaunchList->setGeometry(twipsRect(360, 360, 3255, 1590));
+    lstLaunchList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstLaunchList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstLaunchList->setUniformItemSizes(true);
+    lstLaunchList->setModel(&mDialogList);
+    setHelpContext(lstLaunchList, 41021);
+    Label1 = new QLabel(QStringLiteral("&Launch List:"), this);
+    Label1->setGeometry(twipsRect(360, 120, 1065, 195));
+    Label1->setBuddy(lstLaunchList);
+
+    const std::array<QString, 2> choiceCaptions{QStringLiteral("&OK"), QStringLiteral("&Help")};
+    const std::array<int, 2> choiceLefts{360, 2280};
+    const std::array<int, 2> choiceHelp{41024, 41001};
+    for (int i = 0; i < 2; ++i) {
+        cmdChoice[i] = new QPushButton(choiceCaptions[i], this);
+        cmdChoice[i]->setGeometry(twipsRect(choiceLefts[i], 3840, 1335, 375));
+        cmdChoice[i]->setAutoDefault(true);
+        setHelpContext(cmdChoice[i], choiceHelp[i]);
+        connect(cmdChoice[i], &QPushButton::clicked, this, [this, i] { cmdChoice_Click(i); });
+    }
+    const std::array<QString, 3> actionCaptions{QStringLiteral("&Add..."), QStringLiteral("&Change"),
+                                                QStringLiteral("&Delete")};
+    const std::array<int, 3> actionHelp{41000, 41006, 41012};
+    for (int i = 0; i < 3; ++i) {
+        cmdLLAction[i] = new QPushButton(actionCaptions[i], this);
+        cmdLLAction[i]->setGeometry(twipsRect(360, 2040 + 480 * i, 1335, 375));
+        cmdLLAction[i]->setAutoDefault(true);
+        setHelpContext(cmdLLAction[i], actionHelp[i]);
+        connect(cmdLLAction[i], &QPushButton::clicked, this, [this, i] { cmdLLAction_Click(i); });
+    }
+    chkConfDeletes = new QCheckBox(QStringLiteral("Co&nfirm Deletes"), this);
+    chkConfDeletes->setGeometry(twipsRect(1920, 3000, 1725, 375));
+    setHelpContext(chkConfDeletes, 41008);
+    Line1 = new QFrame(this);
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    Line1->setGeometry(twipsRect(120, 3705, 3720, 30));
+
+    cmdChoice[0]->setDefault(true);
+    setTabOrder(lstLaunchList, cmdChoice[0]);
+    setTabOrder(cmdChoice[0], cmdChoice[1]);
+    setTabOrder(cmdChoice[1], cmdLLAction[0]);
+    setTabOrder(cmdLLAction[0], cmdLLAction[1]);
+    setTabOrder(cmdLLAction[1], cmdLLAction[2]);
+    setTabOrder(cmdLLAction[2], chkConfDeletes);
+
+    connect(lstLaunchList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmConfigure::lstLaunchList_Click);
+    connect(chkConfDeletes, &QCheckBox::clicked, this, &frmConfigure::chkConfDeletes_Click);
+    connect(lstLaunchList, &QListView::doubleClicked, this, [this] { cmdLLAction_Click(1); });
+
+    Form_Load();
+}
+
+void frmConfigure::Form_Load()
+{
+    centreOnScreen(this);
+    chkConfDeletes->setChecked(gConfirmDeletes != 0);
+    // Taken from the box, not from the file's value: ConfirmDeletes=5 opens checked,
+    // and toggling twice must then come back to the same -1.
+    mConfirmDeletesAtOpen = chkConfDeletes->isChecked() ? kTrue : kFalse;
+    gConfirmDeletes = mConfirmDeletesAtOpen;
+    gListChanged = kFalse;
+    QStringList descriptions;
+    descriptions.reserve(mLaunchList.count());
+    for (int i = 0; i < mLaunchList.count(); ++i)
+        descriptions << mLaunchList.at(i).description;
+    mDialogList.setStringList(descriptions);
+    if (mDialogList.rowCount() > gMainListIndex)
+        selectEntry(gMainListIndex);
+    lstLaunchList->setFocus(Qt::OtherFocusReason);
+    lstLaunchList_Click();
+}
+
+int frmConfigure::listIndex() const
+{
+    const QModelIndexList rows = lstLaunchList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void frmConfigure::selectEntry(int index)
+{
+    if (index < 0)
+        lstLaunchList->selectionModel()->clearSelection();
+    else
+        lstLaunchList->setCurrentIndex(mDialogList.index(index));
+}
+
+// Change and Delete act on the selected entry, so they are enabled exactly while
+// there is one.
+void frmConfigure::lstLaunchList_Click()
+{
+    const bool selected = listIndex() > -1;
+    cmdLLAction[1]->setEnabled(selected);
+    cmdLLAction[2]->setEnabled(selected);
+}
+
+void frmConfigure::Form_Activate() { lstLaunchList_Click(); }
+
+void frmConfigure::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmConfigure::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
+void frmConfigure::chkConfDeletes_Click() { gConfirmDeletes = chkConfDeletes->isChecked() ? kTrue : kFalse; }
+
+void frmConfigure::cmdLLAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        showEditor(-1);
+        break;
+    case 1:
+        if (listIndex() > -1)
+            showEditor(listIndex());
+        break;
+    case 2:
+        if (listIndex() > -1)
+            deleteSelectedItem();
+        break;
+    }
+}
+
+void frmConfigure::showEditor(int editIndex)
+{
+    gEditIndex = static_cast<qint16>(editIndex);
+    frmAdd &editor = frmAdd::form();
+    if (editIndex > -1) {
+        const LaunchItem &item = mLaunchList.at(editIndex);
+        editor.setWindowTitle(QStringLiteral("Change"));
+        editor.txtDesc->setText(item.description);
+        editor.txtFilename->setText(item.program);
+        editor.txtDir->setText(item.directory);
+    }
+    editor.attachLists(&mLaunchList, &mDialogList);
+    editor.exec();
+    Form_Activate();
+}
+
+void frmConfigure::deleteSelectedItem()
+{
+    const int index = listIndex();
+    if (gConfirmDeletes != 0) {
+        const QString text = QStringLiteral("Are you sure you want to delete the item:") + gCRLF + gCRLF +
+                             mLaunchList.at(index).description;
+        if (MsgBox(text, MB_YESNO_EXCLAMATION, QStringLiteral("Delete Item")) != IDYES)
+            return;
+    }
+    gListChanged = kTrue;
+    mLaunchList.removeAt(index);
+    mDialogList.removeRows(index, 1);
+    const int n = mDialogList.rowCount();
+    selectEntry(index < n - 1 ? index : n - 1);
+    lstLaunchList_Click();
+}
+
+void frmConfigure::cmdChoice_Click(int index)
+{
+    if (index == 1) {
+        ShowHelpTopic(250);
+        return;
+    }
+    const Outcome saved = SaveSettings(mInit1, mLaunchList, mConfirmDeletesAtOpen);
+    if (!saved) {
+        // Everything stays as it is, so the user can mend the cause and press OK again.
+        MsgBox(QStringLiteral("The settings could not be saved.") + gCRLF + saved.reason, MB_OK_EXCLAMATION,
+               gMsgTitle);
+        return;
+    }
+    accept();
+}
+
+void frmConfigure::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleHelpKey(event, this))
+        QDialog::keyPressEvent(event);
+}
+
+// OK is the cancel button too: Esc saves and closes.
+void frmConfigure::reject() { cmdChoice_Click(0); }
+
+// The window's close box closes without saving; the changes stay in memory.
+void frmConfigure::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}

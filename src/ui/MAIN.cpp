@@ -1,0 +1,205 @@
+#include "ui/MAIN.h"
+
+#include "app/Launching.h"
+#include "app/Settings.h"
+#include "app/SharedState.h"
+#include "platform/EndProgram.h"
+#include "ui/CONFIG.h"
+#include "ui/HelpTopics.h"
+#include "ui/Twips.h"
+#include "ui/WindowSetup.h"
+
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+
+namespace {
+
+QFont sansSerif(double points, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, const QRect &place,
+                    const QFont &font)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, const QRect &place, int helpContext)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setGeometry(place);
+    b->setAutoDefault(true);
+    setHelpContext(b, helpContext);
+    return b;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Zanfor"));
+    setUpWindow(this, 3975, 4230);
+    buildLayout();
+    Form_Load();
+}
+
+void frmMain::buildLayout()
+{
+    const QColor white(255, 255, 255);
+    const QColor darkGrey(128, 128, 128);
+    // Three copies of the banner, white up-left and dark grey down-right of the grey
+    // top copy, so that it looks embossed; later widgets paint on top.
+    const QFont bannerFont = sansSerif(13.5, true);
+    const QString banner = QStringLiteral("Zanfor 1.0a");
+    Label1[0] = bannerLabel(this, banner, white, twipsRect(135, 75, 2115, 360), bannerFont);
+    Label1[1] = bannerLabel(this, banner, darkGrey, twipsRect(165, 105, 2115, 360), bannerFont);
+    Label1[2] = bannerLabel(this, banner, kWindowGrey, twipsRect(150, 90, 2115, 360), bannerFont);
+    const QFont tagFont = font();
+    const QString tag = QStringLiteral("Launcher");
+    Label3[0] = bannerLabel(this, tag, white, twipsRect(2145, 165, 1815, 255), tagFont);
+    Label3[1] = bannerLabel(this, tag, darkGrey, twipsRect(2175, 195, 1815, 255), tagFont);
+    Label3[2] = bannerLabel(this, tag, kWindowGrey, twipsRect(2160, 180, 1815, 255), tagFont);
+
+    cmdTaskMan = button(this, QStringLiteral("&Task Manager"), twipsRect(360, 600, 1575, 375), 41027);
+    cmdCancel = button(this, QStringLiteral("&Cancel"), twipsRect(2040, 600, 1575, 375), 41005);
+
+    Frame3D1 = new QGroupBox(QStringLiteral("&Launch List:"), this);
+    Frame3D1->setGeometry(twipsRect(240, 1080, 3495, 2625));
+    lstMainLaunch = new QListView(Frame3D1);
+    lstMainLaunch->setGeometry(twipsRect(120, 360, 3255, 1590));
+    lstMainLaunch->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstMainLaunch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstMainLaunch->setUniformItemSizes(true); // keeps a list of thousands quick to show
+    lstMainLaunch->setModel(&mLaunchList);
+    setHelpContext(lstMainLaunch, 41020);
+    cmdLaunch = button(Frame3D1, QStringLiteral("&Launch"), twipsRect(120, 2040, 1575, 375), 41019);
+    cmdListSetup = button(Frame3D1, QStringLiteral("C&onfigure..."), twipsRect(1800, 2040, 1575, 375), 41010);
+
+    const QFont noticeFont = sansSerif(8.25, false);
+    Label2 = new QLabel(QStringLiteral("\u00A9 2026 Zanfor authors."), this);
+    Label2->setGeometry(twipsRect(240, 3780, 3495, 225));
+    Label2->setFont(noticeFont);
+    Label4 = new QLabel(QStringLiteral("MIT licence. No warranty."), this);
+    Label4->setGeometry(twipsRect(240, 3960, 3495, 225));
+    Label4->setFont(noticeFont);
+    cmdHelp = button(this, QStringLiteral("&Help"), twipsRect(2790, 3780, 945, 375), 0);
+
+    cmdTaskMan->setDefault(true);
+    for (QWidget *label : {static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label4)})
+        label->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(cmdTaskMan, lstMainLaunch);
+    setTabOrder(lstMainLaunch, cmdCancel);
+    setTabOrder(cmdCancel, cmdListSetup);
+    setTabOrder(cmdListSetup, cmdLaunch);
+    setTabOrder(cmdLaunch, cmdHelp);
+
+    for (QWidget *watched : {static_cast<QWidget *>(cmdTaskMan), static_cast<QWidget *>(cmdCancel),
+                             static_cast<QWidget *>(cmdListSetup), static_cast<QWidget *>(lstMainLaunch)})
+        watched->installEventFilter(this);
+    connect(lstMainLaunch, &QListView::doubleClicked, this, &frmMain::lstMainLaunch_DblClick);
+    connect(cmdLaunch, &QPushButton::clicked, this, &frmMain::cmdLaunch_Click);
+    connect(cmdTaskMan, &QPushButton::clicked, this, [this] { LaunchTaskManager(winId()); });
+    connect(cmdListSetup, &QPushButton::clicked, this, &frmMain::cmdListSetup_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmMain::cmdHelp_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmMain::cmdCancel_Click);
+}
+
+void frmMain::Form_Load()
+{
+    centreOnScreen(this);
+    LoadSettings(mInit1, mLaunchList);
+    cmdLaunch->setEnabled(false);
+}
+
+int frmMain::listIndex() const
+{
+    const QModelIndexList rows = lstMainLaunch->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void frmMain::setListIndex(int index)
+{
+    if (index < 0) {
+        lstMainLaunch->selectionModel()->clearSelection();
+        return;
+    }
+    lstMainLaunch->setCurrentIndex(mLaunchList.index(index));
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstMainLaunch) {
+        if (event->type() == QEvent::FocusIn)
+            lstMainLaunch_GotFocus();
+        else if (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress)
+            gMainListIndex = static_cast<qint16>(listIndex());
+    } else if (event->type() == QEvent::FocusIn) {
+        cmdButton_GotFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmMain::cmdButton_GotFocus()
+{
+    cmdLaunch->setEnabled(false);
+    cmdLaunch->setDefault(false);
+    cmdTaskMan->setDefault(true);
+    setListIndex(-1);
+}
+
+void frmMain::lstMainLaunch_GotFocus()
+{
+    if (listIndex() == -1 && gMainListIndex < mLaunchList.count())
+        setListIndex(gMainListIndex);
+    cmdLaunch->setEnabled(true);
+    cmdLaunch->setDefault(true);
+}
+
+void frmMain::lstMainLaunch_DblClick()
+{
+    // A double-click where nothing is selected has nothing to start, as with Launch.
+    if (listIndex() > -1)
+        LaunchSelectedItem(winId(), mLaunchList, listIndex());
+}
+
+void frmMain::cmdLaunch_Click()
+{
+    if (listIndex() > -1)
+        LaunchSelectedItem(winId(), mLaunchList, listIndex());
+}
+
+void frmMain::cmdListSetup_Click()
+{
+    frmConfigure dialog(mLaunchList, mInit1, this);
+    dialog.exec();
+}
+
+void frmMain::cmdHelp_Click() { ShowHelpTopic(100); }
+
+void frmMain::cmdCancel_Click() { EndProgram(); }
+
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleHelpKey(event, this))
+        QDialog::keyPressEvent(event);
+}
+
+// Esc and the window's close box end the program as Cancel does.
+void frmMain::reject() { cmdCancel_Click(); }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/Init.h"
+#include "store/LaunchList.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QGroupBox;
+class QLabel;
+class QListView;
+class QPushButton;
+
+/// The launcher window. Launch is enabled, and is the default button, only while the
+/// list form holds: from the moment the list takes the focus until Task Manager,
+/// Cancel or Configure... takes it. The list's selection is remembered in
+/// gMainListIndex across those changes.
+class frmMain final : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+
+    LaunchList &launchList() { return mLaunchList; }
+    Init &Init1() { return mInit1; }
+    /// The selected row of lstMainLaunch, -1 when nothing is selected.
+    int listIndex() const;
+
+    std::array<QLabel *, 3> Label1{};
+    std::array<QLabel *, 3> Label3{};
+    QPushButton *cmdTaskMan = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QGroupBox *Frame3D1 = nullptr;
+    QListView *lstMainLaunch = nullptr;
+    QPushButton *cmdLaunch = nullptr;
+    QPushButton *cmdListSetup = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *cmdHelp = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    void buildLayout();
+    void Form_Load();
+    void cmdButton_GotFocus();
+    void lstMainLaunch_GotFocus();
+    void lstMainLaunch_DblClick();
+    void cmdLaunch_Click();
+    void cmdListSetup_Click();
+    void cmdHelp_Click();
+    void cmdCancel_Click();
+    void setListIndex(int index);
+
+    LaunchList mLaunchList;
+    Init mInit1;
+};

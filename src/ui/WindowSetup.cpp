@@ -1,0 +1,46 @@
+#include "ui/WindowSetup.h"
+
+#include "platform/HelpViewer.h"
+#include "ui/Twips.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace {
+const char *const kHelpContext = "zanforHelpContext";
+}
+
+void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
+{
+    window->setFixedSize(twips(widthTwips), twips(heightTwips));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, kWindowGrey);
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    window->setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
+    window->setSizeGripEnabled(false);
+    window->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window->move(centredTopLeft(screen->geometry().size(), window->frameGeometry().size()) +
+                     screen->geometry().topLeft());
+}
+
+void setHelpContext(QWidget *control, int context) { control->setProperty(kHelpContext, context); }
+
+bool handleHelpKey(QKeyEvent *event, QWidget *window)
+{
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier)
+        return false;
+    const QWidget *focus = window->focusWidget();
+    const int context = focus ? focus->property(kHelpContext).toInt() : 0;
+    ShowHelp(QStringLiteral("ZANFOR.HLP"), context, QStringLiteral("Zanfor Help"));
+    return true;
+}

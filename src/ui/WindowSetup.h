@@ -1,0 +1,15 @@
+#pragma once
+
+class QDialog;
+class QKeyEvent;
+class QWidget;
+
+/// What every Zanfor window shares: a fixed client size in twips, the grey fill,
+/// the icon, and a place centred on the screen.
+void setUpWindow(QDialog *window, int widthTwips, int heightTwips);
+void centreOnScreen(QWidget *window);
+
+/// The F1 help topic of a control; 0 shows the help contents.
+void setHelpContext(QWidget *control, int context);
+/// F1 opens help at the topic of the control that has the focus; true when handled.
+bool handleHelpKey(QKeyEvent *event, QWidget *window);

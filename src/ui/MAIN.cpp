@@ -137,7 +137,10 @@ int frmMain::listIndex() const
 void frmMain::setListIndex(int index)
 {
     if (index < 0) {
-        lstMainLaunch->selectionModel()->clearSelection();
+        // The current row goes too: a list view keeps one row selected around its
+        // current row when rows are removed, and the configuration dialog removes
+        // rows while this list must stay without a selection.
+        lstMainLaunch->selectionModel()->clear();
         return;
     }
     lstMainLaunch->setCurrentIndex(mLaunchList.index(index));

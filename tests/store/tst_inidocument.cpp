@@ -114,6 +114,7 @@ void TestIniDocument::valuesReadBackAsWritten_data()
     QTest::newRow("empty") << "";
     QTest::newRow("semicolon first") << ";x";
     QTest::newRow("non-latin") << QString::fromUtf8("Ünïcødé ✓");
+    QTest::newRow("leading U+FEFF is text") << QStringLiteral("\uFEFF\uFEFFx");
 }
 
 void TestIniDocument::valuesReadBackAsWritten()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Zanfor's one entry point for developers: ./dev.sh build | run | test | install [prefix]
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+
+# Debian 12 packages the build, the tests and the screenshots need.
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev libglib2.0-dev
+          xvfb xauth xdotool openbox x11-utils dbus imagemagick desktop-file-utils fonts-dejavu-core)
+
+ensure_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+        echo "Zanfor needs these packages first:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+build() { # build DIR [cmake options...]
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}
+
+case "${1:-}" in
+build)
+    ensure_packages; build build ;;
+run)
+    ensure_packages; build build; exec build/src/zanfor ;;
+test)
+    ensure_packages; build build
+    ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
+install)
+    ensure_packages; build build
+    cmake --install build --prefix "${2:-$HOME/.local}" ;;
+*)
+    echo "usage: ./dev.sh build | run | test | install [prefix, default ~/.local]" >&2; exit 2 ;;
+esac

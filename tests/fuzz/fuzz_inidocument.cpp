@@ -1,0 +1,38 @@
+// libFuzzer target for the INI engine: any file must parse, write back unchanged
+// when nothing changes, and give back a value that was just set.
+#include "store/IniDocument.h"
+#include "store/TextCodec.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    // The first byte picks the key, the next bytes up to the first NUL are the value,
+    // the rest is the file.
+    const auto keyNumber = static_cast<int>(data[0] % 8);
+    const QByteArray rest(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+    const qsizetype split = rest.indexOf('\0');
+    QByteArray valueBytes = split < 0 ? QByteArray() : rest.left(split);
+    const QByteArray file = split < 0 ? rest : rest.mid(split + 1);
+    valueBytes.replace('\r', ' ').replace('\n', ' '); // a value is one line
+    const QString value = decodeProfileText(valueBytes);
+
+    const IniDocument doc = IniDocument::parse(file);
+    if (doc.bytesWith(IniChanges()) != file)
+        std::abort();
+
+    const QString section = keyNumber < 4 ? QStringLiteral("Settings") : QStringLiteral("settings");
+    const QString key = QStringLiteral("Launch") + QString::number(keyNumber);
+    IniChanges changes;
+    changes.set(section, key, value);
+    changes.remove(section, QStringLiteral("Gone"));
+    const IniDocument written = IniDocument::parse(doc.bytesWith(changes));
+    if (written.value(section, key) != std::optional<QString>(value))
+        std::abort();
+    if (written.value(section, QStringLiteral("Gone")))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "ui/MAIN.h"
+
+#include "app/SharedState.h"
+#include "support/Doubles.h"
+#include "support/TestHome.h"
+#include "ui/ADD.h"
+#include "ui/Twips.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kThreeItems = "[Settings]\nTaskman.exe=top\nLaunch1=One,/bin/one,/d1\n"
+                               "Launch2=Two,/bin/two,/d2\nLaunch3=Three,/bin/three,/d3\n";
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+class TestMain : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestHome> mHome;
+    std::unique_ptr<Doubles> mDoubles;
+    std::unique_ptr<frmMain> mWindow;
+
+    frmMain &open(const QByteArray &ini = kThreeItems)
+    {
+        mHome->writeIni(ini);
+        mWindow = std::make_unique<frmMain>();
+        mWindow->show();
+        if (!QTest::qWaitForWindowActive(mWindow.get()))
+            qWarning("the window did not become active");
+        return *mWindow;
+    }
+
+    // Which control has the focus, as the design names it.
+    QString focusName() const
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        const frmMain &w = *mWindow;
+        for (const auto &[widget, name] : std::initializer_list<std::pair<const QWidget *, const char *>>{
+                 {w.cmdTaskMan, "cmdTaskMan"}, {w.cmdCancel, "cmdCancel"}, {w.lstMainLaunch, "lstMainLaunch"},
+                 {w.cmdLaunch, "cmdLaunch"}, {w.cmdListSetup, "cmdListSetup"}, {w.cmdHelp, "cmdHelp"}})
+            if (focus == widget)
+                return QString::fromLatin1(name);
+        return QStringLiteral("?");
+    }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void opensInButtonsForm();
+    void enterAndEscFromTheStart_data();
+    void enterAndEscFromTheStart();
+    void tabWalk();
+    void selectionRememberedAcrossTabs();
+    void clickInListFromButtonsForm();
+    void doubleClickStartsItem();
+    void emptyListEnablesLaunchThatDoesNothing();
+    void rememberedIndexPastTheEnd();
+    void helpKeepsTheSelection();
+    void f1ShowsTheFocusedControlsTopic_data();
+    void f1ShowsTheFocusedControlsTopic();
+    void closingTheWindowEndsTheProgram();
+    void isCentredAndLaidOut();
+};
+
+void TestMain::init()
+{
+    resetSharedState();
+    mHome = std::make_unique<TestHome>();
+    mDoubles = std::make_unique<Doubles>();
+}
+
+void TestMain::cleanup()
+{
+    mWindow.reset();
+    frmAdd::unload();
+    mDoubles.reset();
+    mHome.reset();
+}
+
+void TestMain::opensInButtonsForm()
+{
+    frmMain &w = open();
+    QCOMPARE(focusName(), QStringLiteral("cmdTaskMan"));
+    QVERIFY(!w.cmdLaunch->isEnabled());
+    QVERIFY(w.cmdTaskMan->isDefault());
+    QCOMPARE(w.listIndex(), -1);
+    QCOMPARE(w.launchList().count(), 3);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Zanfor"));
+}
+
+void TestMain::enterAndEscFromTheStart_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("Enter starts the task manager") << int(Qt::Key_Return) << QStringList{"shell Open|top|||1", "end"};
+    QTest::newRow("Esc ends") << int(Qt::Key_Escape) << QStringList{"end"};
+}
+
+void TestMain::enterAndEscFromTheStart()
+{
+    QFETCH(int, key);
+    QFETCH(QStringList, events);
+    open();
+    press(Qt::Key(key));
+    QCOMPARE(mDoubles->events, events);
+}
+
+void TestMain::tabWalk()
+{
+    frmMain &w = open();
+    struct Stop {
+        const char *focus;
+        bool launchEnabled;
+        int selection;
+    };
+    // From Task Manager: the list selects item 0; leaving it for Cancel clears it;
+    // the disabled Launch is skipped; back in the list the remembered item returns.
+    const Stop stops[] = {{"lstMainLaunch", true, 0}, {"cmdCancel", false, -1}, {"cmdListSetup", false, -1},
+                          {"cmdHelp", false, -1},     {"cmdTaskMan", false, -1}, {"lstMainLaunch", true, 0}};
+    for (const Stop &stop : stops) {
+        press(Qt::Key_Tab);
+        QCOMPARE(focusName(), QString::fromLatin1(stop.focus));
+        QCOMPARE(w.cmdLaunch->isEnabled(), stop.launchEnabled);
+        QCOMPARE(w.listIndex(), stop.selection);
+    }
+    QVERIFY(w.cmdLaunch->isDefault());
+    press(Qt::Key_Return);
+    QCOMPARE(mDoubles->events, (QStringList{"shell Open|/bin/one||/d1|1", "end"}));
+}
+
+void TestMain::selectionRememberedAcrossTabs()
+{
+    frmMain &w = open();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(w.listIndex(), 2);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("cmdListSetup"));
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
+    QCOMPARE(w.listIndex(), 2);
+    QCOMPARE(gMainListIndex, qint16(2));
+}
+
+void TestMain::clickInListFromButtonsForm()
+{
+    frmMain &w = open();
+    QListView *list = w.lstMainLaunch;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.launchList().index(1)).center());
+    QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
+    QCOMPARE(w.listIndex(), 1);
+    QVERIFY(w.cmdLaunch->isEnabled());
+    QTest::mouseClick(w.cmdLaunch, Qt::LeftButton);
+    QCOMPARE(mDoubles->events, (QStringList{"shell Open|/bin/two||/d2|1", "end"}));
+}
+
+void TestMain::doubleClickStartsItem()
+{
+    frmMain &w = open();
+    QListView *list = w.lstMainLaunch;
+    const QPoint at = list->visualRect(w.launchList().index(2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(mDoubles->of("shell"), QStringList{"Open|/bin/three||/d3|1"});
+}
+
+void TestMain::emptyListEnablesLaunchThatDoesNothing()
+{
+    frmMain &w = open("[Settings]\nTaskman.exe=top\n");
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
+    QVERIFY(w.cmdLaunch->isEnabled());
+    QVERIFY(w.cmdLaunch->isDefault());
+    press(Qt::Key_Return);
+    QTest::mouseClick(w.cmdLaunch, Qt::LeftButton);
+    QVERIFY(mDoubles->events.isEmpty());
+    QVERIFY(w.isVisible());
+}
+
+void TestMain::rememberedIndexPastTheEnd()
+{
+    frmMain &w = open();
+    press(Qt::Key_Tab);
+    press(Qt::Key_End);
+    press(Qt::Key_Tab); // stores 2, clears the selection
+    w.launchList().removeAt(2); // as a delete in the configuration dialog would
+    press(Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
+    QCOMPARE(w.listIndex(), -1);
+    QTest::mouseClick(w.cmdLaunch, Qt::LeftButton);
+    QVERIFY(mDoubles->events.isEmpty());
+}
+
+void TestMain::helpKeepsTheSelection()
+{
+    frmMain &w = open();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    QVERIFY(!frmAdd::exists());
+    QTest::mouseClick(w.cmdHelp, Qt::LeftButton);
+    QCOMPARE(mDoubles->events, QStringList{"help ZANFOR.HLP|100|Zanfor Help"});
+    QCOMPARE(w.listIndex(), 1);
+    QVERIFY(w.cmdLaunch->isEnabled());
+    // The help component lives on the item editor, which now exists but is not shown.
+    QVERIFY(frmAdd::exists());
+    QVERIFY(!frmAdd::form().isVisible());
+}
+
+void TestMain::f1ShowsTheFocusedControlsTopic_data()
+{
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("context");
+    QTest::newRow("cmdTaskMan") << 0 << 41027;
+    QTest::newRow("lstMainLaunch") << 1 << 41020;
+    QTest::newRow("cmdCancel") << 2 << 41005;
+    QTest::newRow("cmdListSetup") << 3 << 41010;
+    QTest::newRow("cmdHelp: contents") << 4 << 0;
+}
+
+void TestMain::f1ShowsTheFocusedControlsTopic()
+{
+    QFETCH(int, tabs);
+    QFETCH(int, context);
+    open();
+    for (int i = 0; i < tabs; ++i)
+        press(Qt::Key_Tab);
+    press(Qt::Key_F1);
+    QCOMPARE(mDoubles->events, QStringList{QStringLiteral("help ZANFOR.HLP|%1|Zanfor Help").arg(context)});
+}
+
+void TestMain::closingTheWindowEndsTheProgram()
+{
+    frmMain &w = open();
+    w.close();
+    QCOMPARE(mDoubles->events, QStringList{"end"});
+}
+
+void TestMain::isCentredAndLaidOut()
+{
+    frmMain &w = open();
+    QCOMPARE(w.size(), QSize(265, 282)); // 3975 x 4230 twips at 96 DPI
+    QCOMPARE(w.cmdLaunch->mapTo(&w, QPoint()), QPoint(24, 208)); // 360, 3120 twips
+    const QRect screen = w.screen()->geometry();
+    // Centred before it is first shown, when the frame is not known yet: the client
+    // area is centred to within the frame's width.
+    const QPoint offCentre = w.geometry().center() - screen.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, qPrintable(QString::number(offCentre.x())));
+    QCOMPARE(centredTopLeft(QSize(200, 100), QSize(300, 151)), QPoint(-50, -25)); // larger than the screen
+}
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"

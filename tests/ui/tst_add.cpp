@@ -1,0 +1,304 @@
+#include "ui/ADD.h"
+
+#include "app/Settings.h"
+#include "app/SharedState.h"
+#include "store/Init.h"
+#include "store/LaunchList.h"
+#include "support/Doubles.h"
+#include "support/TestHome.h"
+#include "ui/CONFIG.h"
+#include "ui/HelpTopics.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TestAdd : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestHome> mHome;
+    std::unique_ptr<Doubles> mDoubles;
+    std::unique_ptr<LaunchList> mList;
+    std::unique_ptr<Init> mInit;
+    std::unique_ptr<frmConfigure> mDialog;
+
+    void open(const QByteArray &ini)
+    {
+        mHome->writeIni(ini);
+        mList = std::make_unique<LaunchList>();
+        mInit = std::make_unique<Init>();
+        LoadSettings(*mInit, *mList);
+        mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
+        mDialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mDialog.get()));
+    }
+
+    // Presses a configuration dialog button and runs steps in the editor it opens.
+    // The editor must be closed by the steps; if it is not, Esc closes it.
+    void withEditor(int action, const std::function<void(frmAdd &)> &steps)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] {
+            frmAdd &editor = frmAdd::form();
+            if (!QTest::qWaitForWindowExposed(&editor))
+                qWarning("editor not shown");
+            ran = true;
+            steps(editor);
+            if (frmAdd::exists() && frmAdd::form().isVisible())
+                QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(mDialog->cmdLLAction[action], Qt::LeftButton);
+        QVERIFY(ran);
+    }
+
+    QStringList launchFields() const
+    {
+        QStringList all;
+        for (int i = 0; i < mList->count(); ++i)
+            all << formatLaunchValue(mList->at(i));
+        return all;
+    }
+
+    QStringList dialogList() const
+    {
+        return qobject_cast<QStringListModel *>(mDialog->lstLaunchList->model())->stringList();
+    }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void commitChecksFields_data();
+    void commitChecksFields();
+    void addToEmptyList();
+    void changeMovesItemToTheEnd();
+    void eachUseStartsFromTheLayout();
+    void enterIsOkAndEscIsCancel();
+    void browse_data();
+    void browse();
+    void workingDirectoryRefill_data();
+    void workingDirectoryRefill();
+    void helpAndF1();
+};
+
+void TestAdd::init()
+{
+    resetSharedState();
+    mHome = std::make_unique<TestHome>();
+    mDoubles = std::make_unique<Doubles>();
+}
+
+void TestAdd::cleanup()
+{
+    mDialog.reset();
+    frmAdd::unload();
+    mInit.reset();
+    mList.reset();
+    mDoubles.reset();
+    mHome.reset();
+}
+
+void TestAdd::commitChecksFields_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<int>("focusField");  // 0..2
+    const QString desc = "You must specify an item description.\r\n\r\nExample: Control Panel";
+    const QString path = "You must specify a path and filename.\r\n\r\nExample: C:\\WINDOWS\\WINFILE.EXE";
+    const QString dir = "You must specify the program's working directory.\r\n\r\nExample: C:\\WINDOWS";
+    QTest::newRow("all empty: only the description") << "" << "" << "" << desc << 0;
+    QTest::newRow("empty path") << "A" << "" << "/d" << path << 1;
+    QTest::newRow("empty directory") << "A" << "/bin/a" << "" << dir << 2;
+    QTest::newRow("comma in description") << "A,B" << "" << "" << "The item description can't contain a comma." << 0;
+    QTest::newRow("comma in path") << "A" << "/bin/a,b" << "" << "The path and filename can't contain a comma." << 1;
+    QTest::newRow("empty path before directory comma") << "A" << "" << "/d,e" << path << 1;
+    QTest::newRow("comma in directory is fine") << "A" << "/bin/a" << "/d,e" << "" << 0;
+    QTest::newRow("blank description stored as typed") << "   " << "/bin/a" << "/d" << "" << 0;
+}
+
+void TestAdd::commitChecksFields()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, program);
+    QFETCH(QString, directory);
+    QFETCH(QString, message);
+    QFETCH(int, focusField);
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    QWidget *focusAfter = nullptr;
+    withEditor(0, [&](frmAdd &editor) {
+        editor.txtDesc->setText(description);
+        editor.txtFilename->setText(program);
+        editor.txtDir->setText(directory);
+        QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton);
+        if (frmAdd::exists() && editor.isVisible()) {
+            const std::array<QLineEdit *, 3> fields{editor.txtDesc, editor.txtFilename, editor.txtDir};
+            focusAfter = QApplication::focusWidget() == fields[focusField] ? fields[focusField] : nullptr;
+        }
+    });
+    if (message.isEmpty()) {
+        QVERIFY(mDoubles->of("box").isEmpty());
+        QCOMPARE(launchFields(), (QStringList{"One,/bin/one,/d1", description + ',' + program + ',' + directory}));
+        QCOMPARE(dialogList(), (QStringList{"One", description}));
+        QCOMPARE(gListChanged, kTrue);
+    } else {
+        QCOMPARE(mDoubles->of("box"), QStringList{message + "|16|Zanfor 1.0"});
+        QVERIFY2(focusAfter, "focus is not in the reported box");
+        QCOMPARE(launchFields(), QStringList{"One,/bin/one,/d1"});
+        QCOMPARE(dialogList(), QStringList{"One"});
+        QCOMPARE(gListChanged, kFalse);
+    }
+}
+
+void TestAdd::addToEmptyList()
+{
+    open("[Settings]\n");
+    withEditor(0, [](frmAdd &editor) {
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Add"));
+        QCOMPARE(QApplication::focusWidget(), editor.txtDesc);
+        QTest::keyClicks(editor.txtDesc, "Files");
+        QTest::keyClick(editor.txtDesc, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "/usr/bin/pcmanfm");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "/home");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QCOMPARE(launchFields(), QStringList{"Files,/usr/bin/pcmanfm,/home"});
+    QCOMPARE(dialogList(), QStringList{"Files"});
+    QVERIFY(!frmAdd::exists() || !frmAdd::form().isVisible());
+}
+
+void TestAdd::changeMovesItemToTheEnd()
+{
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\nLaunch2=Two,/bin/two,/d2\nLaunch3=Three,/bin/three,/d3\n");
+    QCOMPARE(mDialog->listIndex(), 0);
+    withEditor(1, [](frmAdd &editor) {
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Change"));
+        QCOMPARE(editor.txtDesc->text(), QStringLiteral("One"));
+        QCOMPARE(editor.txtFilename->text(), QStringLiteral("/bin/one"));
+        QCOMPARE(editor.txtDir->text(), QStringLiteral("/d1"));
+        editor.txtDesc->setText("One changed");
+        QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton);
+    });
+    QCOMPARE(launchFields(), (QStringList{"Two,/bin/two,/d2", "Three,/bin/three,/d3", "One changed,/bin/one,/d1"}));
+    QCOMPARE(dialogList(), (QStringList{"Two", "Three", "One changed"}));
+    QCOMPARE(gEditIndex, qint16(-1));
+    QCOMPARE(mDialog->cmdLLAction[1]->isEnabled(), mDialog->listIndex() > -1);
+
+    QTest::mouseClick(mDialog->cmdChoice[0], Qt::LeftButton);
+    QCOMPARE(mHome->readIni(), QByteArray("[Settings]\nLaunch1=Two,/bin/two,/d2\nLaunch2=Three,/bin/three,/d3\n"
+                                          "Launch3=One changed,/bin/one,/d1\n"));
+}
+
+void TestAdd::eachUseStartsFromTheLayout()
+{
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    // A help press elsewhere creates the editor hidden, before any Add.
+    ShowHelpTopic(100);
+    QVERIFY(frmAdd::exists());
+    QVERIFY(!frmAdd::form().isVisible());
+    withEditor(1, [](frmAdd &editor) { QTest::mouseClick(editor.cmdWhat[1], Qt::LeftButton); });
+    QCOMPARE(gEditIndex, qint16(0)); // Cancel leaves it
+    QCOMPARE(launchFields(), QStringList{"One,/bin/one,/d1"});
+    withEditor(0, [](frmAdd &editor) {
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Add"));
+        QCOMPARE(editor.txtDesc->text(), QString());
+        QCOMPARE(editor.txtFilename->text(), QString());
+        QCOMPARE(editor.txtDir->text(), QString());
+        QCOMPARE(editor.mCtrlDown, kFalse);
+    });
+}
+
+void TestAdd::enterIsOkAndEscIsCancel()
+{
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    withEditor(1, [](frmAdd &editor) {
+        editor.txtDir->setFocus();
+        editor.txtDir->setText("/elsewhere");
+        QTest::keyClick(editor.txtDir, Qt::Key_Escape);
+    });
+    QCOMPARE(launchFields(), QStringList{"One,/bin/one,/d1"});
+    withEditor(1, [](frmAdd &editor) {
+        editor.txtFilename->setFocus();
+        editor.txtDir->setText("/elsewhere");
+        QTest::keyClick(editor.txtFilename, Qt::Key_Enter);
+    });
+    QCOMPARE(launchFields(), QStringList{"One,/bin/one,/elsewhere"});
+}
+
+void TestAdd::browse_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("file chosen") << true;
+}
+
+void TestAdd::browse()
+{
+    QFETCH(bool, choose);
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    if (choose)
+        mDoubles->chosenFile = QStringLiteral("/usr/bin/xterm");
+    QStringList fields;
+    withEditor(1, [&](frmAdd &editor) {
+        QTest::mouseClick(editor.cmdWhat[2], Qt::LeftButton);
+        fields << editor.txtDesc->text() << editor.txtFilename->text() << editor.txtDir->text();
+    });
+    QCOMPARE(mDoubles->of("file"), QStringList{"All Files (*.*)|*.*"});
+    QCOMPARE(fields, (QStringList{"One", choose ? "/usr/bin/xterm" : "/bin/one", "/d1"}));
+    QVERIFY(mDoubles->of("box").isEmpty());
+}
+
+void TestAdd::workingDirectoryRefill_data()
+{
+    QTest::addColumn<bool>("withCtrl");
+    QTest::newRow("Backspace to empty stays empty") << false;
+    QTest::newRow("Ctrl+A, Ctrl+X refills") << true;
+}
+
+void TestAdd::workingDirectoryRefill()
+{
+    QFETCH(bool, withCtrl);
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    QString after;
+    // Filled by the configuration dialog as it opens the editor: no refill then.
+    withEditor(1, [&](frmAdd &editor) {
+        QCOMPARE(editor.txtDir->text(), QStringLiteral("/d1"));
+        editor.txtDir->setFocus();
+        if (withCtrl) {
+            QTest::keyClick(editor.txtDir, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor.txtDir, Qt::Key_X, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(editor.txtDir, Qt::Key_End);
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(editor.txtDir, Qt::Key_Backspace);
+        }
+        after = editor.txtDir->text();
+    });
+    QCOMPARE(after, withCtrl ? gWinDir : QString());
+    QVERIFY(!gWinDir.isEmpty());
+}
+
+void TestAdd::helpAndF1()
+{
+    open("[Settings]\n");
+    withEditor(0, [](frmAdd &editor) {
+        editor.txtDesc->setText("kept");
+        QTest::mouseClick(editor.cmdWhat[3], Qt::LeftButton);
+        QCOMPARE(editor.txtDesc->text(), QStringLiteral("kept"));
+        QVERIFY(editor.isVisible());
+        editor.txtFilename->setFocus();
+        QTest::keyClick(editor.txtFilename, Qt::Key_F1);
+    });
+    QCOMPARE(mDoubles->of("help"), (QStringList{"ZANFOR.HLP|300|Zanfor Help", "ZANFOR.HLP|41017|Zanfor Help"}));
+}
+
+QTEST_MAIN(TestAdd)
+#include "tst_add.moc"

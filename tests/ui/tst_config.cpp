@@ -1,0 +1,314 @@
+#include "ui/CONFIG.h"
+
+#include "app/Settings.h"
+#include "app/SharedState.h"
+#include "store/Init.h"
+#include "store/LaunchList.h"
+#include "support/Doubles.h"
+#include "support/TestHome.h"
+#include "ui/ADD.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray fiveItems()
+{
+    QByteArray ini = "[Settings]\nConfirmDeletes=-1\n";
+    for (int n = 1; n <= 5; ++n)
+        ini += QStringLiteral("Launch%1=Item %1,/bin/p%1,/d\n").arg(n).toUtf8();
+    return ini;
+}
+
+} // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestHome> mHome;
+    std::unique_ptr<Doubles> mDoubles;
+    std::unique_ptr<LaunchList> mList;
+    std::unique_ptr<Init> mInit;
+    std::unique_ptr<frmConfigure> mDialog;
+
+    void load(const QByteArray &ini)
+    {
+        mHome->writeIni(ini);
+        mList = std::make_unique<LaunchList>();
+        mInit = std::make_unique<Init>();
+        LoadSettings(*mInit, *mList);
+    }
+
+    frmConfigure &open()
+    {
+        mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
+        mDialog->show();
+        if (!QTest::qWaitForWindowActive(mDialog.get()))
+            qWarning("the dialog did not become active");
+        return *mDialog;
+    }
+
+    QStringList descriptions() const
+    {
+        QStringList all;
+        for (int i = 0; i < mList->count(); ++i)
+            all << mList->at(i).description;
+        return all;
+    }
+
+    bool changeAndDeleteEnabled() const
+    {
+        const bool change = mDialog->cmdLLAction[1]->isEnabled();
+        if (change != mDialog->cmdLLAction[2]->isEnabled())
+            qWarning("Change and Delete disagree");
+        return change;
+    }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void selectionAtLoad_data();
+    void selectionAtLoad();
+    void deleteSelects_data();
+    void deleteSelects();
+    void confirmDeletesSwitchedInTheSameOpening();
+    void okSavesWhatChanged_data();
+    void okSavesWhatChanged();
+    void okEscAndEnterSaveAlike_data();
+    void okEscAndEnterSaveAlike();
+    void closingWithoutOkKeepsChangesInMemory();
+    void failedSaveIsReportedAndDialogStays();
+    void helpLeavesDialogAsItWas();
+};
+
+void TestConfig::init()
+{
+    resetSharedState();
+    mHome = std::make_unique<TestHome>();
+    mDoubles = std::make_unique<Doubles>();
+}
+
+void TestConfig::cleanup()
+{
+    mDialog.reset();
+    frmAdd::unload();
+    mInit.reset();
+    mList.reset();
+    mDoubles.reset();
+    mHome.reset();
+}
+
+void TestConfig::selectionAtLoad_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("mainListIndex");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("first opening selects item 0") << fiveItems() << 0 << 0;
+    QTest::newRow("remembered item") << fiveItems() << 3 << 3;
+    QTest::newRow("no remembered item") << fiveItems() << -1 << -1;
+    QTest::newRow("past the end") << fiveItems() << 5 << -1;
+    QTest::newRow("empty list") << QByteArray("[Settings]\n") << 0 << -1;
+}
+
+void TestConfig::selectionAtLoad()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, mainListIndex);
+    QFETCH(int, selected);
+    load(ini);
+    gMainListIndex = qint16(mainListIndex);
+    frmConfigure &d = open();
+    QCOMPARE(d.listIndex(), selected);
+    QCOMPARE(changeAndDeleteEnabled(), selected > -1);
+    QVERIFY(d.cmdLLAction[0]->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), d.lstLaunchList);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Configure"));
+}
+
+void TestConfig::deleteSelects_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::newRow("middle: the entry that took its place") << 5 << 2 << 6 << 2;
+    QTest::newRow("last: the new last entry") << 5 << 4 << 6 << 3;
+    QTest::newRow("only entry: nothing") << 1 << 0 << 6 << -1;
+    QTest::newRow("answer No: nothing changes") << 5 << 2 << 7 << 2;
+}
+
+void TestConfig::deleteSelects()
+{
+    QFETCH(int, items);
+    QFETCH(int, index);
+    QFETCH(int, answer);
+    QFETCH(int, selectedAfter);
+    QByteArray ini = "[Settings]\n";
+    for (int n = 1; n <= items; ++n)
+        ini += QStringLiteral("Launch%1=Item %1,/bin/p%1,/d\n").arg(n).toUtf8();
+    load(ini);
+    gMainListIndex = qint16(index);
+    frmConfigure &d = open();
+    mDoubles->messageBoxAnswer = answer;
+    QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
+
+    QCOMPARE(mDoubles->of("box"),
+             QStringList{QStringLiteral("Are you sure you want to delete the item:\r\n\r\nItem %1|52|Delete Item").arg(index + 1)});
+    const bool deleted = answer == 6;
+    QCOMPARE(mList->count(), deleted ? items - 1 : items);
+    QCOMPARE(d.lstLaunchList->model()->rowCount(), mList->count());
+    QCOMPARE(descriptions().contains(QStringLiteral("Item %1").arg(index + 1)), !deleted);
+    QCOMPARE(gListChanged, deleted ? kTrue : kFalse);
+    QCOMPARE(d.listIndex(), selectedAfter);
+    QCOMPARE(changeAndDeleteEnabled(), selectedAfter > -1);
+}
+
+void TestConfig::confirmDeletesSwitchedInTheSameOpening()
+{
+    load(fiveItems());
+    frmConfigure &d = open();
+    QVERIFY(d.chkConfDeletes->isChecked());
+    QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton);
+    QCOMPARE(gConfirmDeletes, kFalse);
+    QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
+    QVERIFY(mDoubles->of("box").isEmpty());
+    QCOMPARE(mList->count(), 4);
+}
+
+void TestConfig::okSavesWhatChanged_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("toggles");
+    QTest::addColumn<bool>("deleteFirst");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QByteArray>("after");
+    const QString prompt = QStringLiteral("Do you want to save the 'Confirm Deletes' status?|52|Save Changes?");
+    const QByteArray old = "[Settings]\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\n";
+    QTest::newRow("nothing changed") << old << 0 << false << 6 << QStringList{} << old;
+    QTest::newRow("toggled twice") << old << 2 << false << 6 << QStringList{} << old;
+    QTest::newRow("toggled, Yes") << old << 1 << false << 6 << QStringList{prompt}
+                                  << QByteArray("[Settings]\nConfirmDeletes=-1\nLaunch1=a,b,c\nLaunch2=d,e,f\n");
+    QTest::newRow("toggled, No") << old << 1 << false << 7 << QStringList{prompt} << old;
+    QTest::newRow("5 opens checked; toggled twice")
+        << QByteArray("[Settings]\nConfirmDeletes=5\n") << 2 << false << 6 << QStringList{}
+        << QByteArray("[Settings]\nConfirmDeletes=5\n");
+    QTest::newRow("deleted item") << old << 0 << true << 6 << QStringList{}
+                                  << QByteArray("[Settings]\nConfirmDeletes=0\nLaunch1=d,e,f\n");
+}
+
+void TestConfig::okSavesWhatChanged()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, toggles);
+    QFETCH(bool, deleteFirst);
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(QByteArray, after);
+    load(ini);
+    frmConfigure &d = open();
+    if (ini.contains("=5"))
+        QVERIFY(d.chkConfDeletes->isChecked());
+    for (int i = 0; i < toggles; ++i)
+        QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton);
+    if (deleteFirst)
+        QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton); // Confirm Deletes is off: no box
+    mDoubles->messageBoxAnswer = answer;
+    QTest::mouseClick(d.cmdChoice[0], Qt::LeftButton);
+    QCOMPARE(mDoubles->of("box"), boxes);
+    QCOMPARE(mHome->readIni(), after);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+void TestConfig::okEscAndEnterSaveAlike_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void TestConfig::okEscAndEnterSaveAlike()
+{
+    QFETCH(int, key);
+    load("[Settings]\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\n");
+    frmConfigure &d = open();
+    QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
+    d.lstLaunchList->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(mHome->readIni(), QByteArray("[Settings]\nConfirmDeletes=0\nLaunch1=d,e,f\n"));
+    QVERIFY(!d.isVisible());
+}
+
+void TestConfig::closingWithoutOkKeepsChangesInMemory()
+{
+    const QByteArray old = "[Settings]\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\n";
+    load(old);
+    frmConfigure &d = open();
+    QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
+    QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton);
+    d.close();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(mHome->readIni(), old);
+    QCOMPARE(descriptions(), QStringList{"d"});
+    QCOMPARE(gConfirmDeletes, kTrue);
+
+    // Opened again: the changes are still there, but this opening changed nothing, so
+    // OK writes no list and asks nothing (the box opened with the value it has now).
+    frmConfigure &again = open();
+    QCOMPARE(gListChanged, kFalse);
+    QCOMPARE(again.lstLaunchList->model()->rowCount(), 1);
+    QTest::mouseClick(again.cmdChoice[0], Qt::LeftButton);
+    QVERIFY(mDoubles->of("box").isEmpty());
+    QCOMPARE(mHome->readIni(), old);
+}
+
+void TestConfig::failedSaveIsReportedAndDialogStays()
+{
+    const QByteArray old = "[Settings]\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\n";
+    load(old);
+    frmConfigure &d = open();
+    QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
+    chmod(QFile::encodeName(mHome->iniPath()).constData(), 0444);
+    QTest::mouseClick(d.cmdChoice[0], Qt::LeftButton);
+    const QStringList boxes = mDoubles->of("box");
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith("The settings could not be saved.\r\n" + mHome->iniPath() + ": Permission denied"),
+             qPrintable(boxes[0]));
+    QVERIFY(boxes[0].endsWith("|48|Zanfor 1.0"));
+    QVERIFY(d.isVisible());
+    QCOMPARE(mHome->readIni(), old);
+    QCOMPARE(descriptions(), QStringList{"d"});
+
+    // Mended, OK again saves.
+    chmod(QFile::encodeName(mHome->iniPath()).constData(), 0644);
+    QTest::mouseClick(d.cmdChoice[0], Qt::LeftButton);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(mHome->readIni(), QByteArray("[Settings]\nConfirmDeletes=0\nLaunch1=d,e,f\n"));
+}
+
+void TestConfig::helpLeavesDialogAsItWas()
+{
+    load(fiveItems());
+    frmConfigure &d = open();
+    QTest::mouseClick(d.cmdChoice[1], Qt::LeftButton);
+    QCOMPARE(mDoubles->events, QStringList{"help ZANFOR.HLP|250|Zanfor Help"});
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.listIndex(), 0);
+    QVERIFY(changeAndDeleteEnabled());
+    d.chkConfDeletes->setFocus();
+    QTest::keyClick(d.chkConfDeletes, Qt::Key_F1);
+    QCOMPARE(mDoubles->events.last(), QStringLiteral("help ZANFOR.HLP|41008|Zanfor Help"));
+}
+
+QTEST_MAIN(TestConfig)
+#include "tst_config.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+/// One topic of a help file.
+struct HelpTopic {
+    int context = 0;
+    QString title;
+    QString body; ///< as written: paragraphs split by blank lines, links as [[n]] or [[n|text]]
+};
+
+/// A help file in Zanfor's own text format (docs/HELP-FORMAT.md): topics keyed by
+/// context number, one of them the contents.
+class HelpFile final {
+public:
+    /// Reads a help file; nullopt when it cannot be read.
+    static std::optional<HelpFile> load(const QString &path);
+    static HelpFile parse(const QString &text);
+
+    const QMap<int, HelpTopic> &topics() const { return mTopics; }
+    const HelpTopic *topic(int context) const;
+    int contentsContext() const { return mContents; }
+
+    /// The context numbers a topic's body links to.
+    static QList<int> links(const QString &body);
+    /// The body as HTML, links as "topic:N".
+    QString bodyHtml(const HelpTopic &topic) const;
+
+private:
+    QMap<int, HelpTopic> mTopics;
+    int mContents = 1;
+};
+
+/// Where a help file named without a folder is looked for: next to the executable,
+/// then in the installed data folder, then in the settings folder.
+QStringList helpFileCandidates(const QString &name, const QString &executableFolder);

@@ -1,0 +1,106 @@
+#include "help/HelpWindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+HelpWindow::HelpWindow(QString executableFolder, QWidget *parent)
+    : QWidget(parent), mExecutableFolder(std::move(executableFolder))
+{
+    setWindowTitle(QStringLiteral("Zanfor Help"));
+    setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
+    resize(460, 400);
+    contentsButton = new QPushButton(QStringLiteral("&Contents"), this);
+    backButton = new QPushButton(QStringLiteral("&Back"), this);
+    topicTitle = new QLabel(this);
+    QFont titleFont = topicTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    topicTitle->setFont(titleFont);
+    text = new QTextBrowser(this);
+    text->setOpenLinks(false);
+    text->setTabChangesFocus(false); // Tab walks the links, Enter follows one
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(contentsButton);
+    buttons->addWidget(backButton);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(topicTitle);
+    layout->addWidget(text);
+
+    connect(contentsButton, &QPushButton::clicked, this, [this] {
+        if (mHelp)
+            showTopic(mHelp->contentsContext());
+    });
+    connect(backButton, &QPushButton::clicked, this, &HelpWindow::goBack);
+    connect(text, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (url.scheme() == QStringLiteral("topic"))
+            showTopic(url.path().toInt());
+    });
+    backButton->setEnabled(false);
+}
+
+void HelpWindow::showRequest(const HelpRequest &request)
+{
+    if (!request.title.isEmpty())
+        setWindowTitle(request.title);
+    if (request.file != mFileName || !mHelp) {
+        mFileName = request.file;
+        mHelp.reset();
+        mHistory.clear();
+        mCurrent = -1;
+        for (const QString &candidate : helpFileCandidates(request.file, mExecutableFolder)) {
+            if ((mHelp = HelpFile::load(candidate)))
+                break;
+        }
+    }
+    if (!mHelp) {
+        contentsButton->setEnabled(false);
+        showMessage(QStringLiteral("Help file not found"),
+                    QStringLiteral("<p>The help file %1 could not be found. It is looked for next to the "
+                                   "program, in its installed data folder (share/zanfor) and in the "
+                                   "settings folder.</p>")
+                        .arg(request.file.toHtmlEscaped()));
+        return;
+    }
+    contentsButton->setEnabled(true);
+    showTopic(request.context == 0 ? mHelp->contentsContext() : request.context);
+}
+
+void HelpWindow::showTopic(int context, bool remember)
+{
+    if (!mHelp)
+        return;
+    if (remember && mCurrent != -1 && mCurrent != context)
+        mHistory << mCurrent;
+    mCurrent = context;
+    backButton->setEnabled(!mHistory.isEmpty());
+    const HelpTopic *topic = mHelp->topic(context);
+    if (!topic) {
+        showMessage(QStringLiteral("Topic not found"),
+                    QStringLiteral("<p>This help file has no topic number %1.</p><p><a href=\"topic:%2\">"
+                                   "Show the contents</a></p>")
+                        .arg(context)
+                        .arg(mHelp->contentsContext()));
+        return;
+    }
+    topicTitle->setText(topic->title);
+    text->setHtml(mHelp->bodyHtml(*topic));
+}
+
+void HelpWindow::showMessage(const QString &title, const QString &html)
+{
+    topicTitle->setText(title);
+    text->setHtml(html);
+}
+
+void HelpWindow::goBack()
+{
+    if (mHistory.isEmpty())
+        return;
+    showTopic(mHistory.takeLast(), false);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "help/HelpFile.h"
+#include "help/HelpRequest.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+
+/// The help viewer's window: one topic at a time, with links, Contents and Back.
+class HelpWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelpWindow(QString executableFolder, QWidget *parent = nullptr);
+
+    /// Shows what a request asks for; a missing file or topic is said plainly.
+    void showRequest(const HelpRequest &request);
+    void showTopic(int context, bool remember = true);
+
+    QLabel *topicTitle = nullptr;
+    QTextBrowser *text = nullptr;
+    QPushButton *contentsButton = nullptr;
+    QPushButton *backButton = nullptr;
+
+private:
+    void showMessage(const QString &title, const QString &html);
+    void goBack();
+
+    QString mExecutableFolder;
+    QString mFileName;
+    std::optional<HelpFile> mHelp;
+    int mCurrent = -1;
+    QList<int> mHistory;
+};

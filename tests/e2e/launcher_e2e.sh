@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Drives the real zanfor binary in its own Xvfb with real key events (xdotool).
+# usage: launcher_e2e.sh ZANFOR_BINARY PROBE_BINARY
+set -euo pipefail
+ZANFOR=$1
+PROBE=$2
+
+WORK=$(mktemp -d)
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WORK/item dir"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+INI=$XDG_CONFIG_HOME/zanfor/ZANFOR.INI
+export ZANFOR_PROBE_OUT=$WORK/report
+
+cleanup() {
+    kill "${ZPID:-}" "${WMPID:-}" "${XPID:-}" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+XPID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$WORK/display")
+openbox >/dev/null 2>&1 &
+WMPID=$!
+sleep 0.3
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits until a visible window of that exact title exists and has the focus.
+wait_window() {
+    local title=$1 id=""
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n1 || true)
+        if [ -n "$id" ]; then
+            [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$id" ] && { sleep 0.1; return 0; }
+            xdotool windowactivate "$id" 2>/dev/null || true
+        fi
+        sleep 0.05
+    done
+    fail "no active window titled '$title'"
+}
+
+keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; }
+
+start_zanfor() { "$ZANFOR" >/dev/null 2>&1 & ZPID=$!; wait_window Zanfor; }
+
+expect_exit_0() {
+    for _ in $(seq 100); do kill -0 "$ZPID" 2>/dev/null || break; sleep 0.05; done
+    local status=0
+    wait "$ZPID" || status=$?
+    [ "$status" = 0 ] || fail "zanfor ended with $status, expected 0"
+}
+
+wait_report() {
+    for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && return 0; sleep 0.05; done
+    fail "the started program did not run"
+}
+
+write_ini() { printf '%s' "$1" > "$INI"; }
+
+echo "1. Tab then Enter starts item 1 in its working directory"
+write_ini "[Settings]
+Taskman.exe=$PROBE
+Launch1=Probe,$PROBE,$WORK/item dir
+Launch2=Missing,$WORK/no such program,$WORK
+"
+start_zanfor
+keys Tab Return
+wait_report
+expect_exit_0
+grep -qx "cwd=$WORK/item dir" "$ZANFOR_PROBE_OUT" || fail "wrong directory: $(cat "$ZANFOR_PROBE_OUT")"
+grep -qx "args=0" "$ZANFOR_PROBE_OUT" || fail "arguments given"
+rm -f "$ZANFOR_PROBE_OUT"
+
+echo "2. Enter at once starts the task manager"
+start_zanfor
+keys Return
+wait_report
+expect_exit_0
+rm -f "$ZANFOR_PROBE_OUT"
+
+echo "3. Esc ends with nothing started and the file untouched"
+cp "$INI" "$WORK/before"
+start_zanfor
+keys Escape
+expect_exit_0
+[ ! -f "$ZANFOR_PROBE_OUT" ] || fail "something was started"
+cmp -s "$INI" "$WORK/before" || fail "the settings file changed"
+
+echo "4. A missing program is reported, and Enter there ends Zanfor"
+start_zanfor
+keys Tab Down Return
+wait_window "Zanfor 1.0"
+keys Return
+expect_exit_0
+
+echo "5. Configure..., delete item 1 with confirmation, OK"
+start_zanfor
+keys alt+o
+wait_window Configure
+keys alt+d
+wait_window "Delete Item"
+keys Return
+wait_window Configure
+keys Return
+wait_window Zanfor
+keys Escape
+expect_exit_0
+expected="[Settings]
+Taskman.exe=$PROBE
+Launch1=Missing,$WORK/no such program,$WORK"
+[ "$(cat "$INI")" = "$expected" ] || fail "after delete: $(cat "$INI")"
+
+echo "6. Configure..., Add..., three fields, Enter, OK; then Change moves item 1 to the end"
+start_zanfor
+keys alt+o
+wait_window Configure
+keys alt+a
+wait_window Add
+xdotool type --delay 20 "New item"; keys Tab
+xdotool type --delay 20 "/usr/bin/true"; keys Tab
+xdotool type --delay 20 "/tmp"; keys Return
+wait_window Configure
+keys Home alt+c
+wait_window Change
+keys Return
+wait_window Configure
+keys Return
+wait_window Zanfor
+keys Escape
+expect_exit_0
+expected="[Settings]
+Taskman.exe=$PROBE
+Launch1=New item,/usr/bin/true,/tmp
+Launch2=Missing,$WORK/no such program,$WORK"
+[ "$(cat "$INI")" = "$expected" ] || fail "after add and change: $(cat "$INI")"
+
+echo "1 passed, 0 failed"

@@ -18,15 +18,6 @@
 
 namespace {
 
-QFont sansSerif(double points, bool bold)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, const QRect &place,
                     const QFont &font)
 {

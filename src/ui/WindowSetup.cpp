@@ -13,8 +13,20 @@ namespace {
 const char *const kHelpContext = "zanforHelpContext";
 }
 
+QFont sansSerif(double points, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
 {
+    // The layouts were made for this font and size; the desktop's larger default
+    // would not fit the captions into their boxes.
+    window->setFont(sansSerif(8.25));
     window->setFixedSize(twips(widthTwips), twips(heightTwips));
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, kWindowGrey);
@@ -22,7 +34,12 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
     window->setAutoFillBackground(true);
     window->setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
     window->setSizeGripEnabled(false);
-    window->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A fixed layout: no maximise box. A parentless window (the launcher) may be minimised.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!window->parentWidget())
+        flags |= Qt::WindowMinimizeButtonHint;
+    window->setWindowFlags(flags);
 }
 
 void centreOnScreen(QWidget *window)

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QFont;
 class QKeyEvent;
 class QWidget;
 
@@ -8,6 +9,9 @@ class QWidget;
 /// the icon, and a place centred on the screen.
 void setUpWindow(QDialog *window, int widthTwips, int heightTwips);
 void centreOnScreen(QWidget *window);
+
+/// "MS Sans Serif" at a size, falling back to the desktop's sans-serif font.
+QFont sansSerif(double points, bool bold = false);
 
 /// The F1 help topic of a control; 0 shows the help contents.
 void setHelpContext(QWidget *control, int context);

@@ -4,9 +4,24 @@
 
 #include <QByteArrayView>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+bool isAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
 
 // Trims blanks from both ends of [start, start + length) in bytes.
 void trimRange(const QByteArray &bytes, qsizetype &start, qsizetype &length)
@@ -19,59 +34,91 @@ void trimRange(const QByteArray &bytes, qsizetype &start, qsizetype &length)
         --length;
 }
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
-
 bool isEnclosedInQuotes(const QString &text)
 {
     return text.size() >= 2 && isQuote(text.front()) && text.back() == text.front();
 }
 
-QString foldName(const QString &name) { return name.toCaseFolded(); }
-
-QString changeIndexKey(const QString &section, const QString &key)
+std::string_view viewOf(const QByteArray &bytes, qsizetype start, qsizetype length)
 {
-    return foldName(section) + QChar(u'\n') + foldName(key);
+    return {bytes.constData() + start, static_cast<std::size_t>(length)};
 }
+
+QByteArray caseFolded(std::string_view name)
+{
+    return decodeProfileText(QByteArrayView(name.data(), qsizetype(name.size()))).toCaseFolded().toUtf8();
+}
+
+// A key's index entry: a line of the file (>= 0), or a key this document adds.
+qsizetype newKeyTarget(qsizetype newKey) { return -newKey - 2; }
+std::size_t newKeyOf(qsizetype target) { return static_cast<std::size_t>(-target - 2); }
 
 } // namespace
 
-void IniChanges::set(const QString &section, const QString &key, const QString &value)
+// Setting bit 5 of every byte maps 'A'..'Z' onto 'a'..'z' (and some other bytes onto
+// each other), so names equal but for ASCII case hash alike.
+std::size_t IniDocument::NameHash::operator()(std::string_view name) const
 {
-    const QString index = changeIndexKey(section, key);
-    if (const auto it = mIndex.constFind(index); it != mIndex.cend()) {
-        mChanges[*it].value = value;
-        return;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        hash = (hash ^ (word | 0x2020202020202020ull)) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
     }
-    mIndex.insert(index, mChanges.size());
-    mChanges.push_back({section, key, value});
+    std::uint64_t tail = 0;
+    for (std::size_t shift = 0; i < name.size(); ++i, shift += 8)
+        tail |= std::uint64_t(static_cast<unsigned char>(name[i]) | 0x20u) << shift;
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
-void IniChanges::remove(const QString &section, const QString &key)
+bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const
 {
-    const QString index = changeIndexKey(section, key);
-    if (const auto it = mIndex.constFind(index); it != mIndex.cend()) {
-        mChanges[*it].value.reset();
-        return;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+qsizetype IniDocument::NameIndex::find(std::string_view name) const
+{
+    if (mSlots.empty())
+        return -1;
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t i = NameHash()(name) & mask;; i = (i + 1) & mask) {
+        const auto &slot = mSlots[i];
+        if (!slot.first.data())
+            return -1;
+        if (NameEqual()(slot.first, name))
+            return slot.second;
     }
-    mIndex.insert(index, mChanges.size());
-    mChanges.push_back({section, key, std::nullopt});
 }
 
-std::optional<std::optional<QString>> IniChanges::lookup(const QString &section,
-                                                         const QString &key) const
+void IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target)
 {
-    const auto it = mIndex.constFind(changeIndexKey(section, key));
-    if (it == mIndex.cend())
-        return std::nullopt;
-    return mChanges[*it].value;
-}
-
-void IniChanges::clear()
-{
-    mChanges.clear();
-    mIndex.clear();
+    if ((mCount + 1) * 2 > mSlots.size()) {
+        std::vector<std::pair<std::string_view, qsizetype>> old(std::max<std::size_t>(16, mSlots.size() * 2));
+        old.swap(mSlots);
+        mCount = 0;
+        for (const auto &slot : old)
+            if (slot.first.data())
+                insertIfAbsent(slot.first, slot.second);
+    }
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t i = NameHash()(name) & mask;; i = (i + 1) & mask) {
+        auto &slot = mSlots[i];
+        if (!slot.first.data()) {
+            slot = {name, target};
+            ++mCount;
+            return;
+        }
+        if (NameEqual()(slot.first, name))
+            return; // the first of a name wins
+    }
 }
 
 IniDocument IniDocument::parse(QByteArray bytes)
@@ -80,8 +127,9 @@ IniDocument IniDocument::parse(QByteArray bytes)
     doc.mBytes = std::move(bytes);
     const QByteArray &b = doc.mBytes;
     const qsizetype size = b.size();
+    doc.mLines.reserve(static_cast<std::size_t>(size / 32 + 1));
 
-    Section *current = nullptr; // null outside a section, or in a repeated section
+    qsizetype current = -1; // the section lines belong to; -1 outside one or in a repeated one
     qsizetype pos = 0;
     while (pos < size) {
         Line line;
@@ -89,7 +137,7 @@ IniDocument IniDocument::parse(QByteArray bytes)
         qsizetype end = pos;
         while (end < size && b[end] != '\n' && b[end] != '\r')
             ++end;
-        line.length = end - pos;
+        line.length = static_cast<qint32>(end - pos);
         if (end < size)
             line.endingLength = (b[end] == '\r' && end + 1 < size && b[end + 1] == '\n') ? 2 : 1;
         pos = end + line.endingLength;
@@ -100,14 +148,13 @@ IniDocument IniDocument::parse(QByteArray bytes)
             textStart += 3; // a byte-order mark is no part of the first line's text
             textLength = qMax<qsizetype>(0, textLength - 3);
         }
-        const qsizetype lineIndex = static_cast<qsizetype>(doc.mLines.size());
-
+        const auto lineIndex = static_cast<qsizetype>(doc.mLines.size());
         qsizetype trimmedStart = textStart;
         qsizetype trimmedLength = textLength;
         trimRange(b, trimmedStart, trimmedLength);
 
         if (textLength > 0 && b[textStart] == ';') {
-            // comment
+            // a comment
         } else if (trimmedLength > 0 && b[trimmedStart] == '[') {
             qsizetype nameStart = trimmedStart + 1;
             qsizetype nameLength = trimmedLength - 1;
@@ -115,58 +162,167 @@ IniDocument IniDocument::parse(QByteArray bytes)
             if (close >= 0 && close < trimmedStart + trimmedLength)
                 nameLength = close - nameStart;
             trimRange(b, nameStart, nameLength);
-            const QString name =
-                foldName(decodeProfileText(QByteArrayView(b).sliced(nameStart, nameLength)));
-            if (doc.mSections.contains(name)) {
-                current = nullptr; // only the first section of a name is searched
+            std::string_view name = viewOf(b, nameStart, nameLength);
+            if (!isAscii(name))
+                name = doc.keepName(caseFolded(name));
+            if (doc.mSectionIndex.find(name) >= 0) {
+                current = -1; // only the first section of a name is searched
             } else {
-                current = &doc.mSections[name];
-                current->lastContentLine = lineIndex;
+                current = static_cast<qsizetype>(doc.mSections.size());
+                Section &section = doc.mSections.emplace_back();
+                section.name = name;
+                section.headerLine = lineIndex;
+                section.lastContentLine = lineIndex;
+                doc.mSectionIndex.insertIfAbsent(name, current);
             }
-        } else if (const qsizetype eq = b.indexOf('=', textStart);
-                   eq >= 0 && eq < textStart + textLength) {
-            line.keyStart = textStart;
-            line.keyLength = eq - textStart;
-            trimRange(b, line.keyStart, line.keyLength);
-            line.valueStart = eq + 1;
-            line.valueLength = textStart + textLength - line.valueStart;
-            trimRange(b, line.valueStart, line.valueLength);
-            if (current) {
-                const QString key = foldName(
-                    decodeProfileText(QByteArrayView(b).sliced(line.keyStart, line.keyLength)));
-                if (!current->keys.contains(key))
-                    current->keys.insert(key, lineIndex);
+        } else if (const qsizetype eq = b.indexOf('=', textStart); eq >= 0 && eq < textStart + textLength) {
+            qsizetype keyStart = textStart;
+            qsizetype keyLength = eq - textStart;
+            trimRange(b, keyStart, keyLength);
+            qsizetype valueStart = eq + 1;
+            qsizetype valueLength = textStart + textLength - valueStart;
+            trimRange(b, valueStart, valueLength);
+            line.keyStart = static_cast<qint32>(keyStart - line.start);
+            line.keyLength = static_cast<qint32>(keyLength);
+            line.valueStart = static_cast<qint32>(valueStart - line.start);
+            line.valueLength = static_cast<qint32>(valueLength);
+            if (current >= 0) {
+                std::string_view key = viewOf(b, keyStart, keyLength);
+                if (!isAscii(key))
+                    key = doc.keepName(caseFolded(key));
+                doc.mSections[current].keys.insertIfAbsent(key, lineIndex);
             }
         }
-        if (current && trimmedLength > 0)
-            current->lastContentLine = lineIndex;
+        if (current >= 0 && trimmedLength > 0)
+            doc.mSections[current].lastContentLine = lineIndex;
         doc.mLines.push_back(line);
     }
     return doc;
 }
 
+// The bytes a name is looked up by: as it is when ASCII, case-folded otherwise.
+std::string_view IniDocument::lookupName(const QString &name, NameBuffer &storage)
+{
+    storage.clear();
+    bool ascii = true;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+        storage.append(char(c.unicode()));
+    }
+    if (!ascii) {
+        const QByteArray folded = name.toCaseFolded().toUtf8();
+        storage.clear();
+        storage.append(folded.constData(), folded.size());
+    }
+    return {storage.constData(), static_cast<std::size_t>(storage.size())};
+}
+
+std::string_view IniDocument::keepName(QByteArray name)
+{
+    const QByteArray &kept = mOwnedNames.emplace_back(std::move(name));
+    return {kept.constData(), static_cast<std::size_t>(kept.size())};
+}
+
+std::string_view IniDocument::ownName(const QString &name)
+{
+    NameBuffer folded;
+    const std::string_view view = lookupName(name, folded);
+    return keepName(QByteArray(view.data(), qsizetype(view.size())));
+}
+
+const IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &storage) const
+{
+    const qsizetype index = mSectionIndex.find(lookupName(name, storage));
+    return index < 0 ? nullptr : &mSections[static_cast<std::size_t>(index)];
+}
+
+IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &storage)
+{
+    return const_cast<Section *>(std::as_const(*this).findSection(name, storage));
+}
+
 std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
 {
-    const auto s = mSections.constFind(foldName(section));
-    if (s == mSections.cend())
+    NameBuffer storage;
+    const Section *s = findSection(section, storage);
+    if (!s)
         return std::nullopt;
-    const auto k = s->keys.constFind(foldName(key));
-    if (k == s->keys.cend())
+    const qsizetype target = s->keys.find(lookupName(key, storage));
+    if (target == -1)
         return std::nullopt;
-    const Line &line = mLines[*k];
-    QString text = decodeProfileText(QByteArrayView(mBytes).sliced(line.valueStart, line.valueLength));
+    if (target < 0) {
+        const NewKey &added = mNewKeys[newKeyOf(target)];
+        return added.removed ? std::nullopt : std::optional<QString>(added.value);
+    }
+    const Line &line = mLines[static_cast<std::size_t>(target)];
+    if (line.state == LineState::Removed)
+        return std::nullopt;
+    if (line.state == LineState::Changed)
+        return mNewValues[static_cast<std::size_t>(target)];
+    QString text = decodeProfileText(QByteArrayView(mBytes).sliced(line.start + line.valueStart, line.valueLength));
     if (isEnclosedInQuotes(text))
         text = text.sliced(1, text.size() - 2);
     return text;
+}
+
+void IniDocument::set(const QString &section, const QString &key, const QString &value)
+{
+    mChanged = true;
+    NameBuffer storage;
+    Section *s = findSection(section, storage);
+    if (!s) {
+        Section &added = mSections.emplace_back();
+        added.spelling = keepName(section.toUtf8());
+        added.name = ownName(section);
+        mSectionIndex.insertIfAbsent(added.name, static_cast<qsizetype>(mSections.size() - 1));
+        s = &added;
+    }
+    const qsizetype target = s->keys.find(lookupName(key, storage));
+    if (target >= 0) {
+        if (mNewValues.empty())
+            mNewValues.resize(mLines.size());
+        mLines[static_cast<std::size_t>(target)].state = LineState::Changed;
+        mNewValues[static_cast<std::size_t>(target)] = value;
+    } else if (target < -1) {
+        NewKey &added = mNewKeys[newKeyOf(target)];
+        added.value = value;
+        added.removed = false;
+    } else {
+        // New keys keep the caller's spelling; the index holds its folded form.
+        mNewKeys.push_back({keepName(key.toUtf8()), value, false});
+        const auto index = static_cast<qsizetype>(mNewKeys.size() - 1);
+        s->keys.insertIfAbsent(ownName(key), newKeyTarget(index));
+        s->newKeys.push_back(index);
+    }
+}
+
+void IniDocument::remove(const QString &section, const QString &key)
+{
+    NameBuffer storage;
+    Section *s = findSection(section, storage);
+    if (!s)
+        return;
+    const qsizetype target = s->keys.find(lookupName(key, storage));
+    if (target >= 0) {
+        mLines[static_cast<std::size_t>(target)].state = LineState::Removed;
+        mChanged = true;
+    } else if (target < -1) {
+        mNewKeys[newKeyOf(target)].removed = true;
+        mChanged = true;
+    }
 }
 
 QByteArray IniDocument::encodeValue(const QString &text)
 {
     // A line break cannot stand inside a value; it would end the line.
     QString value = text;
-    value.replace(u'\r', u' ').replace(u'\n', u' ');
-    const bool needsQuotes = (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back())))
-        || isEnclosedInQuotes(value);
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        value.replace(u'\r', u' ').replace(u'\n', u' ');
+    const bool needsQuotes =
+        (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()))) || isEnclosedInQuotes(value);
     QByteArray out = value.toUtf8();
     if (needsQuotes) {
         out.prepend('"');
@@ -183,75 +339,68 @@ QByteArray IniDocument::lineEnding() const
     return QByteArrayLiteral("\n");
 }
 
-QByteArray IniDocument::bytesWith(const IniChanges &changes) const
+QByteArray IniDocument::serialize() const
 {
-    if (changes.isEmpty())
+    if (!mChanged)
         return mBytes;
     const QByteArray eol = lineEnding();
-
-    // Which line each change lands on, and which new keys go after which line.
-    QHash<qsizetype, std::size_t> changeAtLine;
-    QHash<qsizetype, std::vector<std::size_t>> newKeysAfterLine;
-    std::vector<std::size_t> newSections; // first change of each missing section, in order
-    QHash<QString, std::vector<std::size_t>> keysOfNewSection;
-    for (std::size_t i = 0; i < changes.mChanges.size(); ++i) {
-        const auto &change = changes.mChanges[i];
-        const QString sectionName = foldName(change.section);
-        const auto s = mSections.constFind(sectionName);
-        if (s != mSections.cend()) {
-            const auto k = s->keys.constFind(foldName(change.key));
-            if (k != s->keys.cend())
-                changeAtLine.insert(*k, i);
-            else if (change.value)
-                newKeysAfterLine[s->lastContentLine].push_back(i);
-        } else if (change.value) {
-            auto &keys = keysOfNewSection[sectionName];
-            if (keys.empty())
-                newSections.push_back(i);
-            keys.push_back(i);
-        }
-    }
-
-    auto keyLine = [&](const QByteArray &keyText, std::size_t i) {
-        return keyText + '=' + encodeValue(*changes.mChanges[i].value);
-    };
+    // Which section's new keys go after which line.
+    std::vector<qsizetype> newKeysAfter(mLines.size(), -1);
+    for (std::size_t s = 0; s < mSections.size(); ++s)
+        if (mSections[s].headerLine >= 0 && !mSections[s].newKeys.empty())
+            newKeysAfter[static_cast<std::size_t>(mSections[s].lastContentLine)] = static_cast<qsizetype>(s);
 
     QByteArray out;
     out.reserve(mBytes.size() + mBytes.size() / 8 + 64);
     bool atLineStart = true;
-    for (qsizetype n = 0; n < static_cast<qsizetype>(mLines.size()); ++n) {
+    auto appendNewKeys = [&](const Section &section) {
+        for (const qsizetype k : section.newKeys) {
+            const NewKey &added = mNewKeys[static_cast<std::size_t>(k)];
+            if (added.removed)
+                continue;
+            if (!atLineStart)
+                out += eol;
+            out.append(added.name.data(), qsizetype(added.name.size()));
+            out += '=';
+            out += encodeValue(added.value);
+            out += eol;
+            atLineStart = true;
+        }
+    };
+
+    for (std::size_t n = 0; n < mLines.size(); ++n) {
         const Line &line = mLines[n];
-        const qsizetype whole = line.length + line.endingLength;
-        if (const auto c = changeAtLine.constFind(n); c != changeAtLine.cend()) {
-            if (changes.mChanges[*c].value) {
-                // Keep the key as the file spells it, and anything before it (a BOM).
-                out += QByteArrayView(mBytes).sliced(line.start, line.keyStart + line.keyLength - line.start);
-                out += '=';
-                out += encodeValue(*changes.mChanges[*c].value);
-                out += line.endingLength ? mBytes.sliced(line.start + line.length, line.endingLength) : QByteArray();
-                atLineStart = line.endingLength > 0;
-            }
+        if (line.state == LineState::Removed) {
+            // the line goes
+        } else if (line.state == LineState::Changed) {
+            // Keep the key as the file spells it, and anything before it (a BOM).
+            out += QByteArrayView(mBytes).sliced(line.start, line.keyStart + line.keyLength);
+            out += '=';
+            out += encodeValue(mNewValues[n]);
+            out += QByteArrayView(mBytes).sliced(line.start + line.length, line.endingLength);
+            atLineStart = line.endingLength > 0;
         } else {
-            out += QByteArrayView(mBytes).sliced(line.start, whole);
+            out += QByteArrayView(mBytes).sliced(line.start, line.length + line.endingLength);
             atLineStart = line.endingLength > 0;
         }
-        if (const auto added = newKeysAfterLine.constFind(n); added != newKeysAfterLine.cend()) {
-            for (const std::size_t i : *added) {
-                if (!atLineStart)
-                    out += eol;
-                out += keyLine(changes.mChanges[i].key.toUtf8(), i);
-                out += eol;
-                atLineStart = true;
-            }
-        }
+        if (newKeysAfter[n] >= 0)
+            appendNewKeys(mSections[static_cast<std::size_t>(newKeysAfter[n])]);
     }
-    for (const std::size_t first : newSections) {
+    for (const Section &section : mSections) {
+        if (section.headerLine >= 0)
+            continue;
+        bool any = false;
+        for (const qsizetype k : section.newKeys)
+            any = any || !mNewKeys[static_cast<std::size_t>(k)].removed;
+        if (!any)
+            continue;
         if (!atLineStart)
             out += eol;
-        out += '[' + changes.mChanges[first].section.toUtf8() + ']' + eol;
-        for (const std::size_t i : keysOfNewSection[foldName(changes.mChanges[first].section)])
-            out += keyLine(changes.mChanges[i].key.toUtf8(), i) + eol;
+        out += '[';
+        out.append(section.spelling.data(), qsizetype(section.spelling.size()));
+        out += ']' + eol;
         atLineStart = true;
+        appendNewKeys(section);
     }
     return out;
 }

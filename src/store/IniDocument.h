@@ -1,77 +1,102 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <deque>
 #include <optional>
+#include <string_view>
 #include <vector>
 
-/// Writes and deletes waiting to be applied to an IniDocument, in the order given;
-/// a later change of the same key replaces an earlier one.
-class IniChanges final {
-public:
-    void set(const QString &section, const QString &key, const QString &value);
-    void remove(const QString &section, const QString &key);
-
-    /// What these changes say about a key: nothing (no change), a value, or removed.
-    std::optional<std::optional<QString>> lookup(const QString &section, const QString &key) const;
-    bool isEmpty() const { return mChanges.empty(); }
-    void clear();
-
-private:
-    friend class IniDocument;
-    struct Change {
-        QString section;
-        QString key;
-        std::optional<QString> value; ///< nullopt: delete the key
-    };
-    std::vector<Change> mChanges;
-    QHash<QString, std::size_t> mIndex; // folded "section\nkey" -> position in mChanges
-};
-
-/// A private-profile (INI) file held as its original bytes and an index of its lines,
-/// so that lookups are cheap and a rewrite keeps every byte it does not change.
+/// A private-profile (INI) file held as its original bytes, an index of its lines and
+/// the changes made since it was parsed, so that lookups are cheap and writing it out
+/// keeps every byte that was not changed.
 ///
 /// Reading follows the old private-profile rules: names match case-insensitively,
 /// the first section of a name and the first key in it win, blanks around names and
 /// values are ignored, one pair of matching quotes around a value is removed, and a
 /// line is a comment only when ';' is its first character.
+///
+/// Writing mirrors reading: a changed key keeps its place, a new key goes at the end
+/// of its section, a new section at the end of the file, a deleted key's line goes.
 class IniDocument final {
 public:
     static IniDocument parse(QByteArray bytes);
 
     /// The key's value, or nullopt when the section or the key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
+    void set(const QString &section, const QString &key, const QString &value);
+    void remove(const QString &section, const QString &key);
+    bool isChanged() const { return mChanged; }
 
-    /// The file's bytes with the changes applied: a changed key keeps its place, a new
-    /// key goes at the end of its section, a new section at the end of the file, a
-    /// deleted key's line goes; every other byte stays as it was.
-    QByteArray bytesWith(const IniChanges &changes) const;
-
-    const QByteArray &bytes() const { return mBytes; }
+    /// The file's bytes with the changes applied.
+    QByteArray serialize() const;
 
     /// The text written after "key=" so that reading it gives back exactly value.
     static QByteArray encodeValue(const QString &value);
 
 private:
-    struct Line {
-        qsizetype start = 0;
-        qsizetype length = 0; // without the line ending
-        qsizetype endingLength = 0;
-        qsizetype keyStart = -1; // -1: not a key line
-        qsizetype keyLength = 0;
-        qsizetype valueStart = 0;
-        qsizetype valueLength = 0;
+    // Names are compared case-insensitively; a name with non-ASCII characters is
+    // stored case-folded (in mOwnedNames) so that the same comparison serves it.
+    struct NameHash {
+        std::size_t operator()(std::string_view name) const;
     };
-    struct Section {
-        qsizetype lastContentLine = 0; // where new keys of the section go after
-        QHash<QString, qsizetype> keys; // folded key name -> first line holding it
+    struct NameEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    class NameIndex {
+    public:
+        /// Where the name points, or -1.
+        qsizetype find(std::string_view name) const;
+        void insertIfAbsent(std::string_view name, qsizetype target);
+
+    private:
+        std::vector<std::pair<std::string_view, qsizetype>> mSlots; // empty view: free
+        std::size_t mCount = 0;
     };
 
+    enum class LineState : quint8 { Original, Changed, Removed };
+    // Kept small: a settings file of thousands of keys has as many of these. Places
+    // within a line are counted from the line's start.
+    struct Line {
+        qsizetype start = 0;
+        qint32 length = 0; // without the line ending
+        qint8 endingLength = 0;
+        LineState state = LineState::Original;
+        qint32 keyStart = -1; // -1: not a key line
+        qint32 keyLength = 0;
+        qint32 valueStart = 0;
+        qint32 valueLength = 0;
+    };
+    struct NewKey {
+        std::string_view name; // as the caller spelled it, in mOwnedNames
+        QString value;
+        bool removed = false;
+    };
+    struct Section {
+        std::string_view name;     // as looked up
+        std::string_view spelling; // as written, for a section this document adds
+        qsizetype headerLine = -1;     // -1: a section this document adds
+        qsizetype lastContentLine = 0; // where new keys go after
+        NameIndex keys;                // first line of a key (>= 0), or a new key (< -1)
+        std::vector<qsizetype> newKeys;
+    };
+
+    using NameBuffer = QVarLengthArray<char, 64>;
+    std::string_view keepName(QByteArray name);
+    std::string_view ownName(const QString &name);
+    static std::string_view lookupName(const QString &name, NameBuffer &storage);
+    Section *findSection(const QString &name, NameBuffer &storage);
+    const Section *findSection(const QString &name, NameBuffer &storage) const;
     QByteArray lineEnding() const;
 
     QByteArray mBytes;
     std::vector<Line> mLines;
-    QHash<QString, Section> mSections; // folded name -> the first section of that name
+    std::vector<QString> mNewValues; // by line, for the Changed ones; sized on the first change
+    std::vector<Section> mSections;
+    NameIndex mSectionIndex; // folded name -> the first section of that name
+    std::vector<NewKey> mNewKeys;
+    std::deque<QByteArray> mOwnedNames; // names that do not point into mBytes
+    bool mChanged = false;
 };

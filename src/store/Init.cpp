@@ -24,7 +24,7 @@ QString Init::filePath() const
     return mFileName.contains(u'/') ? mFileName : profileFilePath(mFileName);
 }
 
-const IniDocument &Init::document()
+IniDocument &Init::document()
 {
     if (!mDocument) {
         // An unreadable file reads like a missing one; a save reports the reason.
@@ -34,40 +34,36 @@ const IniDocument &Init::document()
     return *mDocument;
 }
 
-QString Init::read()
-{
-    if (const auto pending = mPending.lookup(mSection, mKey))
-        return pending->value_or(QString());
-    return document().value(mSection, mKey).value_or(QString());
-}
+QString Init::read() { return document().value(mSection, mKey).value_or(QString()); }
 
 Outcome Init::write(const QString &value)
 {
-    mPending.set(mSection, mKey, value);
-    return mSaving ? Outcome::success() : applyAlone();
+    if (!mSaving)
+        return saveAlone([&](IniDocument &doc) { doc.set(mSection, mKey, value); });
+    mDocument->set(mSection, mKey, value);
+    return Outcome::success();
 }
 
 Outcome Init::write(int value) { return write(QString::number(value)); }
 
 Outcome Init::remove()
 {
-    mPending.remove(mSection, mKey);
-    return mSaving ? Outcome::success() : applyAlone();
+    if (!mSaving)
+        return saveAlone([&](IniDocument &doc) { doc.remove(mSection, mKey); });
+    mDocument->remove(mSection, mKey);
+    return Outcome::success();
 }
 
-Outcome Init::applyAlone()
+Outcome Init::saveAlone(const std::function<void(IniDocument &)> &change)
 {
-    IniChanges change = std::move(mPending);
-    mPending.clear();
     if (const Outcome begun = beginSave(); !begun)
         return begun;
-    mPending = std::move(change);
+    change(*mDocument);
     return commitSave();
 }
 
 Outcome Init::beginSave()
 {
-    mPending.clear();
     auto saving = std::make_unique<FileReplacement>();
     if (const Outcome begun = saving->begin(filePath()); !begun)
         return begun;
@@ -81,21 +77,19 @@ Outcome Init::commitSave()
     if (!mSaving)
         return Outcome::success();
     std::unique_ptr<FileReplacement> saving = std::move(mSaving);
-    if (mPending.isEmpty()) {
-        saving->abandon();
+    if (!mDocument->isChanged())
         return Outcome::success();
-    }
-    const QByteArray bytes = mDocument->bytesWith(mPending);
-    mPending.clear();
-    const Outcome committed = saving->commit(bytes);
-    // On success memory now matches the file; on failure the file is unchanged, so
-    // memory goes back to the file as read.
-    mDocument = IniDocument::parse(committed ? bytes : saving->currentBytes());
+    const Outcome committed = saving->commit(mDocument->serialize());
+    // On success the document with its changes is what the file now holds; on
+    // failure the file is unchanged, and so must memory be.
+    if (!committed)
+        mDocument = IniDocument::parse(saving->currentBytes());
     return committed;
 }
 
 void Init::abandonSave()
 {
-    mPending.clear();
+    if (mSaving)
+        mDocument = IniDocument::parse(mSaving->currentBytes());
     mSaving.reset();
 }

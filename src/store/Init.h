@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,13 +45,12 @@ public:
     QString filePath() const;
 
 private:
-    Outcome applyAlone();
-    const IniDocument &document();
+    Outcome saveAlone(const std::function<void(IniDocument &)> &change);
+    IniDocument &document();
 
     QString mFileName;
     QString mSection;
     QString mKey;
-    std::optional<IniDocument> mDocument; // what the file held when last read or saved
-    IniChanges mPending;
+    std::optional<IniDocument> mDocument; // the file as last read, with this save's changes
     std::unique_ptr<FileReplacement> mSaving;
 };

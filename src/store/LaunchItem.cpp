@@ -1,24 +1,39 @@
 #include "store/LaunchItem.h"
 
-QString launchKeyName(int number) { return QStringLiteral("Launch") + QString::number(number); }
+// Built in one allocation: a load or save of a long list names every key once.
+QString launchKeyName(int number)
+{
+    char16_t text[32] = u"Launch";
+    qsizetype length = 6;
+    char16_t digits[16];
+    qsizetype count = 0;
+    unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value);
+    if (number < 0)
+        text[length++] = u'-';
+    while (count)
+        text[length++] = digits[--count];
+    return QString(reinterpret_cast<const QChar *>(text), length);
+}
+
+LaunchValueCommas findLaunchValueCommas(QStringView value)
+{
+    const qsizetype first = value.indexOf(u',');
+    return {first, first < 0 ? -1 : value.indexOf(u',', first + 1)};
+}
 
 LaunchItem parseLaunchValue(const QString &value)
 {
-    LaunchItem item;
-    const qsizetype first = value.indexOf(u',');
-    if (first < 0) {
-        item.description = value;
-        return item;
-    }
-    item.description = value.first(first);
-    const qsizetype second = value.indexOf(u',', first + 1);
-    if (second < 0) {
-        item.program = value.sliced(first + 1);
-        return item;
-    }
-    item.program = value.sliced(first + 1, second - first - 1);
-    item.directory = value.sliced(second + 1);
-    return item;
+    const LaunchValueCommas commas = findLaunchValueCommas(value);
+    if (commas.first < 0)
+        return {value, {}, {}};
+    if (commas.second < 0)
+        return {value.first(commas.first), value.sliced(commas.first + 1), {}};
+    return {value.first(commas.first), value.sliced(commas.first + 1, commas.second - commas.first - 1),
+            value.sliced(commas.second + 1)};
 }
 
 QString formatLaunchValue(const LaunchItem &item)

@@ -14,6 +14,13 @@ struct LaunchItem {
 /// The settings key of item number n (1-based): "Launch1", "Launch2", ...
 QString launchKeyName(int number);
 
+/// Where a stored value splits: its first comma and the first comma after it (-1: none).
+struct LaunchValueCommas {
+    qsizetype first = -1;
+    qsizetype second = -1;
+};
+LaunchValueCommas findLaunchValueCommas(QStringView value);
+
 /// Splits a stored value at its first two commas; everything after the second
 /// comma is the working directory. Missing fields are empty.
 LaunchItem parseLaunchValue(const QString &value);

@@ -1,13 +1,51 @@
 #include "store/LaunchList.h"
 
+LaunchList::Entry LaunchList::entryFromStoredValue(const QString &value)
+{
+    const LaunchValueCommas commas = findLaunchValueCommas(value);
+    // A value with fewer than two commas has empty fields for what it lacks.
+    if (commas.first < 0)
+        return {value + QStringLiteral(",,"), value.size(), value.size() + 1};
+    if (commas.second < 0)
+        return {value + u',', commas.first, value.size()};
+    return {value, commas.first, commas.second};
+}
+
+LaunchItem LaunchList::at(int index) const
+{
+    const Entry &e = entry(index);
+    return {e.joined.first(e.firstComma), e.joined.sliced(e.firstComma + 1, e.secondComma - e.firstComma - 1),
+            e.joined.sliced(e.secondComma + 1)};
+}
+
+QString LaunchList::description(int index) const
+{
+    const Entry &e = entry(index);
+    return e.joined.first(e.firstComma);
+}
+
 bool LaunchList::append(const LaunchItem &item)
 {
     if (isFull())
         return false;
     beginInsertRows({}, count(), count());
-    mItems.push_back(item);
+    const qsizetype first = item.description.size();
+    mItems.push_back({formatLaunchValue(item), first, first + 1 + item.program.size()});
     endInsertRows();
     return true;
+}
+
+void LaunchList::appendStoredValues(const std::vector<QString> &values)
+{
+    const int room = maxCount - count();
+    const int n = std::min(room, static_cast<int>(values.size()));
+    if (n <= 0)
+        return;
+    beginInsertRows({}, count(), count() + n - 1);
+    mItems.reserve(mItems.size() + static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        mItems.push_back(entryFromStoredValue(values[static_cast<std::size_t>(i)]));
+    endInsertRows();
 }
 
 void LaunchList::removeAt(int index)
@@ -23,5 +61,5 @@ QVariant LaunchList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)
         return {};
-    return at(index.row()).description;
+    return description(index.row());
 }

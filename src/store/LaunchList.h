@@ -9,6 +9,10 @@
 /// The launch list: the ordered launch items, appended at the end and removed by
 /// index. As a list model it shows the descriptions; the path and filename and the
 /// working directory of each item travel with it at the same index.
+///
+/// Each item is kept as the text the settings file stores for it, with the places
+/// of its two separating commas, so that a list of thousands loads and saves
+/// without taking every item apart.
 class LaunchList final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,15 +23,28 @@ public:
 
     int count() const { return static_cast<int>(mItems.size()); }
     bool isFull() const { return count() >= maxCount; }
-    const LaunchItem &at(int index) const { return mItems.at(static_cast<std::size_t>(index)); }
+    LaunchItem at(int index) const;
+    QString description(int index) const;
+    /// The item as the settings file stores it: its three fields joined by commas.
+    const QString &storedValue(int index) const { return entry(index).joined; }
 
     /// Appends at the end; refused (false) when the list is full.
     bool append(const LaunchItem &item);
+    /// Appends items read from the settings file, as many as fit.
+    void appendStoredValues(const std::vector<QString> &values);
     void removeAt(int index);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<LaunchItem> mItems;
+    struct Entry {
+        QString joined;
+        qsizetype firstComma = 0;
+        qsizetype secondComma = 0;
+    };
+    const Entry &entry(int index) const { return mItems.at(static_cast<std::size_t>(index)); }
+    static Entry entryFromStoredValue(const QString &value);
+
+    std::vector<Entry> mItems;
 };

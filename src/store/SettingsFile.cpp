@@ -20,13 +20,15 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
     Init1.setKey(QStringLiteral("ConfirmDeletes"));
     loaded.confirmDeletes = parseInteger16(Init1.read());
 
-    for (int n = 1; !list.isFull(); ++n) {
+    std::vector<QString> values;
+    for (int n = 1; list.count() + static_cast<int>(values.size()) < LaunchList::maxCount; ++n) {
         Init1.setKey(launchKeyName(n));
-        const QString value = Init1.read();
+        QString value = Init1.read();
         if (value.isEmpty())
             break;
-        list.append(parseLaunchValue(value));
+        values.push_back(std::move(value));
     }
+    list.appendStoredValues(values); // one insertion, not one per item
     loaded.lastLoadedIndex = static_cast<qint16>(list.count() - 1);
     return loaded;
 }
@@ -46,7 +48,7 @@ Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWri
         const int c = list.count();
         for (int i = 0; i < c; ++i) {
             Init1.setKey(launchKeyName(i + 1));
-            Init1.write(formatLaunchValue(list.at(i)));
+            Init1.write(list.storedValue(i));
         }
         int i = c;
         for (; i <= what.lastLoadedIndex; ++i) {

@@ -92,7 +92,7 @@ void frmConfigure::Form_Load()
     QStringList descriptions;
     descriptions.reserve(mLaunchList.count());
     for (int i = 0; i < mLaunchList.count(); ++i)
-        descriptions << mLaunchList.at(i).description;
+        descriptions << mLaunchList.description(i);
     mDialogList.setStringList(descriptions);
     if (mDialogList.rowCount() > gMainListIndex)
         selectEntry(gMainListIndex);
@@ -178,7 +178,7 @@ void frmConfigure::deleteSelectedItem()
     const int index = listIndex();
     if (gConfirmDeletes != 0) {
         const QString text = QStringLiteral("Are you sure you want to delete the item:") + gCRLF + gCRLF +
-                             mLaunchList.at(index).description;
+                             mLaunchList.description(index);
         if (MsgBox(text, MB_YESNO_EXCLAMATION, QStringLiteral("Delete Item")) != IDYES)
             return;
     }

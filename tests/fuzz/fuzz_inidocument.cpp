@@ -20,16 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     valueBytes.replace('\r', ' ').replace('\n', ' '); // a value is one line
     const QString value = decodeProfileText(valueBytes);
 
-    const IniDocument doc = IniDocument::parse(file);
-    if (doc.bytesWith(IniChanges()) != file)
+    IniDocument doc = IniDocument::parse(file);
+    if (doc.serialize() != file)
         std::abort();
 
     const QString section = keyNumber < 4 ? QStringLiteral("Settings") : QStringLiteral("settings");
     const QString key = QStringLiteral("Launch") + QString::number(keyNumber);
-    IniChanges changes;
-    changes.set(section, key, value);
-    changes.remove(section, QStringLiteral("Gone"));
-    const IniDocument written = IniDocument::parse(doc.bytesWith(changes));
+    doc.set(section, key, value);
+    doc.remove(section, QStringLiteral("Gone"));
+    if (doc.value(section, key) != std::optional<QString>(value))
+        std::abort();
+    const IniDocument written = IniDocument::parse(doc.serialize());
     if (written.value(section, key) != std::optional<QString>(value))
         std::abort();
     if (written.value(section, QStringLiteral("Gone")))

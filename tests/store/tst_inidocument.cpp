@@ -91,14 +91,15 @@ void TestIniDocument::rewriteKeepsUnchangedBytes()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
-    const IniDocument doc = IniDocument::parse(before);
-    QCOMPARE(doc.bytesWith(IniChanges()), before);
+    IniDocument doc = IniDocument::parse(before);
+    QCOMPARE(doc.serialize(), before);
 
-    IniChanges changes;
-    changes.set("Settings", "Launch1", "new");
-    changes.set("Settings", "Launch2", "two");
-    changes.remove("Settings", "Gone");
-    QCOMPARE(doc.bytesWith(changes), after);
+    doc.set("Settings", "Launch1", "new");
+    doc.set("Settings", "Launch2", "two");
+    doc.remove("Settings", "Gone");
+    QCOMPARE(doc.serialize(), after);
+    QCOMPARE(doc.value("settings", "launch2"), std::optional<QString>("two"));
+    QCOMPARE(doc.value("Settings", "Gone"), std::nullopt);
 }
 
 void TestIniDocument::valuesReadBackAsWritten_data()
@@ -120,21 +121,20 @@ void TestIniDocument::valuesReadBackAsWritten_data()
 void TestIniDocument::valuesReadBackAsWritten()
 {
     QFETCH(QString, value);
-    IniChanges changes;
-    changes.set("Settings", "K", value);
-    const QByteArray written = IniDocument::parse("[Settings]\nK=old\n").bytesWith(changes);
+    IniDocument doc = IniDocument::parse("[Settings]\nK=old\n");
+    doc.set("Settings", "K", value);
+    const QByteArray written = doc.serialize();
     QCOMPARE(IniDocument::parse(written).value("Settings", "K"), std::optional<QString>(value));
 }
 
 void TestIniDocument::windows1252ValueLoadsAndWritesBackAsUtf8()
 {
-    const IniDocument doc = IniDocument::parse("[Settings]\nLaunch1=Caf\xE9,\x80\x81\n");
+    IniDocument doc = IniDocument::parse("[Settings]\nLaunch1=Caf\xE9,\x80\x81\n");
     const QString expected = QStringLiteral("Caf\u00E9,\u20AC\u0081");
     QCOMPARE(doc.value("Settings", "Launch1"), std::optional<QString>(expected));
 
-    IniChanges changes;
-    changes.set("Settings", "Launch1", *doc.value("Settings", "Launch1"));
-    const QByteArray written = doc.bytesWith(changes);
+    doc.set("Settings", "Launch1", *doc.value("Settings", "Launch1"));
+    const QByteArray written = doc.serialize();
     QCOMPARE(written, QByteArray("[Settings]\nLaunch1=Caf\xC3\xA9,\xE2\x82\xAC\xC2\x81\n"));
     QCOMPARE(IniDocument::parse(written).value("Settings", "Launch1"), std::optional<QString>(expected));
 }
@@ -160,20 +160,27 @@ void TestIniDocument::badInputLoadsWithDefinedResult()
     QFETCH(QString, expected);
     const IniDocument doc = IniDocument::parse(file);
     QCOMPARE(doc.value("S", "A").value_or(QStringLiteral("<missing>")), expected);
-    QCOMPARE(doc.bytesWith(IniChanges()), file);
+    QCOMPARE(doc.serialize(), file);
 }
 
 void TestIniDocument::newSectionGoesAtTheEnd()
 {
-    IniChanges changes;
-    changes.set("Settings", "ConfirmDeletes", "0");
-    changes.remove("Settings", "Launch9");
-    QCOMPARE(IniDocument::parse("").bytesWith(changes), QByteArray("[Settings]\nConfirmDeletes=0\n"));
-    QCOMPARE(IniDocument::parse("[A]\r\nx=1").bytesWith(changes),
-             QByteArray("[A]\r\nx=1\r\n[Settings]\r\nConfirmDeletes=0\r\n"));
-    IniChanges onlyDelete;
+    const auto withChanges = [](const QByteArray &before) {
+        IniDocument doc = IniDocument::parse(before);
+        doc.set("Settings", "ConfirmDeletes", "0");
+        doc.remove("Settings", "Launch9");
+        doc.set("Settings", "Dropped", "x");
+        doc.remove("Settings", "Dropped");
+        return doc.serialize();
+    };
+    QCOMPARE(withChanges(""), QByteArray("[Settings]\nConfirmDeletes=0\n"));
+    QCOMPARE(withChanges("[A]\r\nx=1"), QByteArray("[A]\r\nx=1\r\n[Settings]\r\nConfirmDeletes=0\r\n"));
+    IniDocument onlyDelete = IniDocument::parse("[A]\n");
     onlyDelete.remove("Settings", "Launch1");
-    QCOMPARE(IniDocument::parse("[A]\n").bytesWith(onlyDelete), QByteArray("[A]\n"));
+    QCOMPARE(onlyDelete.serialize(), QByteArray("[A]\n"));
+    // Names with other than ASCII letters match case-insensitively too.
+    IniDocument unicode = IniDocument::parse(QString::fromUtf8("[Ärger]\nSchlüssel=1\n").toUtf8());
+    QCOMPARE(unicode.value(QString::fromUtf8("ärger"), QString::fromUtf8("SCHLÜSSEL")), std::optional<QString>("1"));
 }
 
 QTEST_GUILESS_MAIN(TestIniDocument)

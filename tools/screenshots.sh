@@ -15,7 +15,8 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$WORK/display")
 openbox >/dev/null 2>&1 & WMPID=$!
 trap 'kill $ZPID $WMPID $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
-sleep 0.5
+# The window manager is ready once it has announced itself on the root window.
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
 shot() { # title output
     local id=""
     for _ in $(seq 100); do id=$(xdotool search --onlyvisible --name "^$1\$" | tail -n1 || true); [ -n "$id" ] && break; sleep 0.05; done

@@ -26,7 +26,8 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$WORK/display")
 openbox >/dev/null 2>&1 &
 WMPID=$!
-sleep 0.3
+# The window manager is ready once it has announced itself on the root window.
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

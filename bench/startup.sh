@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Start-up of zanfor against a bare Qt dialog holding the same items, side by side in
+# alternating pairs under Xvfb + openbox, with 10 and with 32,767 items.
+# usage: bench/startup.sh [build folder, default build] [pairs, default 15]
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/.."
+BUILD=${1:-build}
+PAIRS=${2:-15}
+TIMER=$BUILD/bench/startup_timer
+WORK=$(mktemp -d)
+export HOME=$WORK XDG_CONFIG_HOME=$WORK/.config XDG_RUNTIME_DIR=$WORK/run XDG_CACHE_HOME=$WORK/cache
+mkdir -p "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & XPID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$WORK/display")
+openbox >/dev/null 2>&1 & WMPID=$!
+trap 'kill $WMPID 2>/dev/null; wait $WMPID 2>/dev/null; kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
+# The window manager is ready once it has announced itself on the root window.
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+fc-cache >/dev/null 2>&1 || true
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+for count in 10 32767; do
+    { echo "[Settings]"; echo "Taskman.exe=true";
+      for n in $(seq "$count"); do echo "Launch$n=Program number $n,/usr/bin/program-$n,/home/user/$n"; done; } \
+        > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
+    "$TIMER" "$BUILD/src/zanfor" >/dev/null && "$TIMER" "$BUILD/bench/bare_dialog" >/dev/null || { echo "startup_timer failed: $?" >&2; exit 1; } # warm caches
+    : > "$WORK/z"; : > "$WORK/b"
+    for _ in $(seq "$PAIRS"); do
+        "$TIMER" "$BUILD/src/zanfor" >> "$WORK/z"
+        "$TIMER" "$BUILD/bench/bare_dialog" >> "$WORK/b"
+    done
+    zs=$(cut -d' ' -f1 "$WORK/z" | median); ze=$(cut -d' ' -f2 "$WORK/z" | median)
+    bs=$(cut -d' ' -f1 "$WORK/b" | median); be=$(cut -d' ' -f2 "$WORK/b" | median)
+    printf '%6d items: zanfor shown %7.1f ms, closed %7.1f ms | bare dialog shown %7.1f ms, closed %7.1f ms | ratio shown %.2f\n' \
+        "$count" "$zs" "$ze" "$bs" "$be" "$(echo "$zs / $bs" | bc -l)"
+done

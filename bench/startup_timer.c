@@ -1,0 +1,153 @@
+/* Times a GUI program's start from outside: from exec until its window is mapped
+ * and is the active window, then presses Esc until the program has exited.
+ * Needs an EWMH window manager (openbox).
+ * usage: startup_timer PROGRAM [ARGS...]   prints: <ms to active> <ms to exit> */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+/* The last window of a root window property holding a list of windows. */
+static Window last_window(Display *d, Atom property)
+{
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = NULL;
+    Window w = None;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 4096, False, XA_WINDOW, &type, &format, &items,
+                           &after, &data) == Success && data && items > 0)
+        w = ((Window *)data)[items - 1];
+    if (data)
+        XFree(data);
+    return w;
+}
+
+/* The listed client window that the process pid owns (_NET_WM_PID), or None. X may
+ * give a new client the window ids of one that has just gone, so ids alone do not tell. */
+static Window window_of(Display *d, Atom clients, Atom wm_pid, pid_t pid)
+{
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = NULL;
+    Window found = None;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format, &items,
+                           &after, &data) == Success && data) {
+        for (unsigned long i = 0; i < items && found == None; ++i) {
+            unsigned char *value = NULL;
+            unsigned long n, rest;
+            if (XGetWindowProperty(d, ((Window *)data)[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                                   &rest, &value) == Success && value && n == 1 &&
+                (pid_t)(*(unsigned long *)value) == pid)
+                found = ((Window *)data)[i];
+            if (value)
+                XFree(value);
+        }
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
+/* Asks the window manager to activate w, as a pager would: a window manager may keep
+ * the focus from a new window when keys were pressed since it started. */
+static void request_activation(Display *d, Window w, Atom active)
+{
+    XEvent e = {0};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = active;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+}
+
+static volatile int phase = 0; /* 0: waiting for the window, 1: for the exit */
+
+static void give_up(int signal)
+{
+    (void)signal;
+    static const char *const what[] = {"no active window\n", "did not exit on Esc\n"};
+    write(2, what[phase], phase ? 20 : 17);
+    _exit(4);
+}
+
+int main(int argc, char **argv)
+{
+    signal(SIGALRM, give_up);
+    alarm(30);
+    if (argc < 2)
+        return 2;
+    Display *d = XOpenDisplay(NULL);
+    if (!d)
+        return 3;
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
+    XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+    const Atom wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+    Window target = None;
+    XSync(d, False);
+
+    const double start = now_ms();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[1], argv + 1);
+        _exit(127);
+    }
+    double shown = -1;
+    double asked = 0;
+    while (shown < 0) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == PropertyNotify && e.xproperty.atom == clients && target == None)
+                target = window_of(d, clients, wm_pid, child);
+        }
+        if (target != None) {
+            if (last_window(d, active) == target) {
+                shown = now_ms() - start;
+                break;
+            }
+            /* Asked again now and then: a request that comes while the window manager
+             * is still taking the window on may go unanswered. */
+            if (now_ms() - asked > 10) {
+                request_activation(d, target, active);
+                asked = now_ms();
+            }
+        }
+        usleep(500);
+    }
+    phase = 1;
+    const KeyCode esc = XKeysymToKeycode(d, XK_Escape);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        XTestFakeKeyEvent(d, esc, True, 0);
+        XTestFakeKeyEvent(d, esc, False, 0);
+        XFlush(d);
+        usleep(2000);
+        if (now_ms() - start > 30000) {
+            kill(child, SIGKILL);
+            return 5;
+        }
+    }
+    printf("%.2f %.2f\n", shown, now_ms() - start);
+    XCloseDisplay(d);
+    return 0;
+}

@@ -1,5 +1,6 @@
 // Loading and saving a launch list of 32,767 items against the floor of reading the
 // same file and splitting it into lines. Prints the median of several runs.
+#include "platform/FileReplacement.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"
@@ -73,9 +74,16 @@ int main(int argc, char *argv[])
         if (!writeSettingsFile(init, list, {std::nullopt, true, loaded.lastLoadedIndex}).ok)
             std::abort();
     });
+    // What a save cannot do without: lock, replace the file by a flushed temporary one.
+    const double replaceMs = medianMs(runs, [&] {
+        FileReplacement replacement;
+        if (!replacement.begin(path).ok || !replacement.commit(bytes).ok)
+            std::abort();
+    });
     std::printf("file: %lld bytes, %d launch keys\n", static_cast<long long>(bytes.size()), LaunchList::maxCount);
     std::printf("read + split lines: %8.2f ms\n", floorMs);
     std::printf("load launch list:   %8.2f ms  (%.2fx)\n", loadMs, loadMs / floorMs);
     std::printf("save launch list:   %8.2f ms  (%.2fx)\n", saveMs, saveMs / floorMs);
+    std::printf("  of which the flushed replacement of the file alone: %.2f ms\n", replaceMs);
     return 0;
 }

@@ -88,36 +88,57 @@ qsizetype IniDocument::NameIndex::find(std::string_view name) const
 {
     if (mSlots.empty())
         return -1;
+    const std::size_t hash = NameHash()(name);
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = NameHash()(name) & mask;; i = (i + 1) & mask) {
-        const auto &slot = mSlots[i];
-        if (!slot.first.data())
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = mSlots[i];
+        if (!slot.name.data())
             return -1;
-        if (NameEqual()(slot.first, name))
-            return slot.second;
+        if (slot.hash == hash && NameEqual()(slot.name, name))
+            return slot.target;
     }
 }
 
-void IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target)
+void IniDocument::NameIndex::reserve(std::size_t count)
 {
-    if ((mCount + 1) * 2 > mSlots.size()) {
-        std::vector<std::pair<std::string_view, qsizetype>> old(std::max<std::size_t>(16, mSlots.size() * 2));
-        old.swap(mSlots);
-        mCount = 0;
-        for (const auto &slot : old)
-            if (slot.first.data())
-                insertIfAbsent(slot.first, slot.second);
-    }
+    std::size_t size = 16;
+    while (size < count * 2)
+        size *= 2;
+    if (size <= mSlots.size())
+        return;
+    std::vector<Slot> old(size);
+    old.swap(mSlots);
+    mCount = 0;
+    for (const Slot &slot : old)
+        if (slot.name.data())
+            place(slot);
+}
+
+void IniDocument::NameIndex::place(const Slot &slot)
+{
     const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = NameHash()(name) & mask;; i = (i + 1) & mask) {
-        auto &slot = mSlots[i];
-        if (!slot.first.data()) {
-            slot = {name, target};
+    std::size_t i = slot.hash & mask;
+    while (mSlots[i].name.data())
+        i = (i + 1) & mask;
+    mSlots[i] = slot;
+    ++mCount;
+}
+
+bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target)
+{
+    if ((mCount + 1) * 2 > mSlots.size())
+        reserve(mCount + 1);
+    const std::size_t hash = NameHash()(name);
+    const std::size_t mask = mSlots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot &slot = mSlots[i];
+        if (!slot.name.data()) {
+            slot = {name, target, hash};
             ++mCount;
-            return;
+            return true;
         }
-        if (NameEqual()(slot.first, name))
-            return; // the first of a name wins
+        if (slot.hash == hash && NameEqual()(slot.name, name))
+            return false; // the first of a name wins
     }
 }
 
@@ -130,16 +151,19 @@ IniDocument IniDocument::parse(QByteArray bytes)
     doc.mLines.reserve(static_cast<std::size_t>(size / 32 + 1));
 
     qsizetype current = -1; // the section lines belong to; -1 outside one or in a repeated one
+    const char *const data = b.constData();
     qsizetype pos = 0;
     while (pos < size) {
         Line line;
         line.start = pos;
-        qsizetype end = pos;
-        while (end < size && b[end] != '\n' && b[end] != '\r')
-            ++end;
+        // Lines end at LF, CR LF or a lone CR.
+        const auto *lf = static_cast<const char *>(std::memchr(data + pos, '\n', std::size_t(size - pos)));
+        const qsizetype lfAt = lf ? lf - data : size;
+        const auto *cr = static_cast<const char *>(std::memchr(data + pos, '\r', std::size_t(lfAt - pos)));
+        const qsizetype end = cr ? cr - data : lfAt;
         line.length = static_cast<qint32>(end - pos);
         if (end < size)
-            line.endingLength = (b[end] == '\r' && end + 1 < size && b[end + 1] == '\n') ? 2 : 1;
+            line.endingLength = (cr && end + 1 == lfAt) ? 2 : 1;
         pos = end + line.endingLength;
 
         qsizetype textStart = line.start;
@@ -158,9 +182,8 @@ IniDocument IniDocument::parse(QByteArray bytes)
         } else if (trimmedLength > 0 && b[trimmedStart] == '[') {
             qsizetype nameStart = trimmedStart + 1;
             qsizetype nameLength = trimmedLength - 1;
-            const qsizetype close = b.indexOf(']', nameStart);
-            if (close >= 0 && close < trimmedStart + trimmedLength)
-                nameLength = close - nameStart;
+            if (const void *close = std::memchr(data + nameStart, ']', std::size_t(nameLength)))
+                nameLength = static_cast<const char *>(close) - (data + nameStart);
             trimRange(b, nameStart, nameLength);
             std::string_view name = viewOf(b, nameStart, nameLength);
             if (!isAscii(name))
@@ -175,7 +198,8 @@ IniDocument IniDocument::parse(QByteArray bytes)
                 section.lastContentLine = lineIndex;
                 doc.mSectionIndex.insertIfAbsent(name, current);
             }
-        } else if (const qsizetype eq = b.indexOf('=', textStart); eq >= 0 && eq < textStart + textLength) {
+        } else if (const void *equals = std::memchr(data + textStart, '=', std::size_t(textLength))) {
+            const qsizetype eq = static_cast<const char *>(equals) - data;
             qsizetype keyStart = textStart;
             qsizetype keyLength = eq - textStart;
             trimRange(b, keyStart, keyLength);
@@ -187,15 +211,27 @@ IniDocument IniDocument::parse(QByteArray bytes)
             line.valueStart = static_cast<qint32>(valueStart - line.start);
             line.valueLength = static_cast<qint32>(valueLength);
             if (current >= 0) {
-                std::string_view key = viewOf(b, keyStart, keyLength);
-                if (!isAscii(key))
-                    key = doc.keepName(caseFolded(key));
-                doc.mSections[current].keys.insertIfAbsent(key, lineIndex);
+                line.section = static_cast<qint32>(current);
+                ++doc.mSections[current].keyCount;
             }
         }
         if (current >= 0 && trimmedLength > 0)
             doc.mSections[current].lastContentLine = lineIndex;
         doc.mLines.push_back(line);
+    }
+
+    // The keys are indexed once their number is known, so the index never grows.
+    for (Section &section : doc.mSections)
+        section.keys.reserve(section.keyCount);
+    for (std::size_t n = 0; n < doc.mLines.size(); ++n) {
+        Line &line = doc.mLines[n];
+        if (line.section < 0)
+            continue;
+        std::string_view key = viewOf(b, line.start + line.keyStart, line.keyLength);
+        if (!isAscii(key))
+            key = doc.keepName(caseFolded(key));
+        line.firstOfName =
+            doc.mSections[static_cast<std::size_t>(line.section)].keys.insertIfAbsent(key, qsizetype(n));
     }
     return doc;
 }
@@ -235,8 +271,30 @@ std::string_view IniDocument::ownName(const QString &name)
 
 const IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &storage) const
 {
-    const qsizetype index = mSectionIndex.find(lookupName(name, storage));
-    return index < 0 ? nullptr : &mSections[static_cast<std::size_t>(index)];
+    if (mLastSectionIndex < 0 || name != mLastSectionName) {
+        const qsizetype index = mSectionIndex.find(lookupName(name, storage));
+        if (index < 0)
+            return nullptr;
+        mLastSectionIndex = index;
+        mLastSectionName = name;
+    }
+    return &mSections[static_cast<std::size_t>(mLastSectionIndex)];
+}
+
+qsizetype IniDocument::findKey(qsizetype section, std::string_view name) const
+{
+    if (mNextLineHint < static_cast<qsizetype>(mLines.size())) {
+        const Line &next = mLines[static_cast<std::size_t>(mNextLineHint)];
+        // The raw key equal to the name, ASCII case aside, is that name; a key that is
+        // only equal once folded is left to the index.
+        if (next.firstOfName && next.section == section &&
+            NameEqual()(viewOf(mBytes, next.start + next.keyStart, next.keyLength), name))
+            return mNextLineHint++;
+    }
+    const qsizetype target = mSections[static_cast<std::size_t>(section)].keys.find(name);
+    if (target >= 0)
+        mNextLineHint = target + 1;
+    return target;
 }
 
 IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &storage)
@@ -250,7 +308,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     const Section *s = findSection(section, storage);
     if (!s)
         return std::nullopt;
-    const qsizetype target = s->keys.find(lookupName(key, storage));
+    const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
     if (target == -1)
         return std::nullopt;
     if (target < 0) {
@@ -280,7 +338,7 @@ void IniDocument::set(const QString &section, const QString &key, const QString 
         mSectionIndex.insertIfAbsent(added.name, static_cast<qsizetype>(mSections.size() - 1));
         s = &added;
     }
-    const qsizetype target = s->keys.find(lookupName(key, storage));
+    const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
     if (target >= 0) {
         if (mNewValues.empty())
             mNewValues.resize(mLines.size());
@@ -305,7 +363,7 @@ void IniDocument::remove(const QString &section, const QString &key)
     Section *s = findSection(section, storage);
     if (!s)
         return;
-    const qsizetype target = s->keys.find(lookupName(key, storage));
+    const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
     if (target >= 0) {
         mLines[static_cast<std::size_t>(target)].state = LineState::Removed;
         mChanged = true;

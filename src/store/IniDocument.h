@@ -49,10 +49,20 @@ private:
     public:
         /// Where the name points, or -1.
         qsizetype find(std::string_view name) const;
-        void insertIfAbsent(std::string_view name, qsizetype target);
+        /// False when the name was there already.
+        bool insertIfAbsent(std::string_view name, qsizetype target);
+        /// Room for count names without growing.
+        void reserve(std::size_t count);
 
     private:
-        std::vector<std::pair<std::string_view, qsizetype>> mSlots; // empty view: free
+        struct Slot {
+            std::string_view name; // null: a free slot
+            qsizetype target = 0;
+            std::size_t hash = 0;
+        };
+        void place(const Slot &slot);
+
+        std::vector<Slot> mSlots;
         std::size_t mCount = 0;
     };
 
@@ -68,6 +78,8 @@ private:
         qint32 keyLength = 0;
         qint32 valueStart = 0;
         qint32 valueLength = 0;
+        qint32 section = -1;      // the section whose index holds this key, -1: none
+        bool firstOfName = false; // the line the index holds for this key
     };
     struct NewKey {
         std::string_view name; // as the caller spelled it, in mOwnedNames
@@ -80,6 +92,7 @@ private:
         qsizetype headerLine = -1;     // -1: a section this document adds
         qsizetype lastContentLine = 0; // where new keys go after
         NameIndex keys;                // first line of a key (>= 0), or a new key (< -1)
+        std::size_t keyCount = 0;      // key lines in the file
         std::vector<qsizetype> newKeys;
     };
 
@@ -90,6 +103,7 @@ private:
     Section *findSection(const QString &name, NameBuffer &storage);
     const Section *findSection(const QString &name, NameBuffer &storage) const;
     QByteArray lineEnding() const;
+    qsizetype findKey(qsizetype section, std::string_view name) const;
 
     QByteArray mBytes;
     std::vector<Line> mLines;
@@ -99,4 +113,9 @@ private:
     std::vector<NewKey> mNewKeys;
     std::deque<QByteArray> mOwnedNames; // names that do not point into mBytes
     bool mChanged = false;
+    // Keys are mostly asked for in the order the file holds them, and all in one
+    // section: these let such a lookup skip the index.
+    mutable qsizetype mNextLineHint = 0;
+    mutable qsizetype mLastSectionIndex = -1;
+    mutable QString mLastSectionName;
 };

@@ -163,7 +163,7 @@ IniDocument IniDocument::parse(QByteArray bytes)
         const qsizetype end = cr ? cr - data : lfAt;
         line.length = static_cast<qint32>(end - pos);
         if (end < size)
-            line.endingLength = (cr && end + 1 == lfAt) ? 2 : 1;
+            line.endingLength = (cr && lf && end + 1 == lfAt) ? 2 : 1;
         pos = end + line.endingLength;
 
         qsizetype textStart = line.start;

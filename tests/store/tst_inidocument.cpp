@@ -73,6 +73,9 @@ void TestIniDocument::rewriteKeepsUnchangedBytes_data()
     QTest::newRow("CRLF endings and BOM")
         << QByteArray("\xEF\xBB\xBF[Settings]\r\nLaunch1=old\r\nGone=1\r\n")
         << QByteArray("\xEF\xBB\xBF[Settings]\r\nLaunch1=new\r\nLaunch2=two\r\n");
+    QTest::newRow("CR-only endings, last one a lone CR")
+        << QByteArray("[Settings]\rLaunch1=old\rGone=1\r")
+        << QByteArray("[Settings]\rLaunch1=new\rLaunch2=two\r");
     QTest::newRow("last line without newline")
         << QByteArray("[Settings]\nLaunch1=old")
         << QByteArray("[Settings]\nLaunch1=new\nLaunch2=two\n");

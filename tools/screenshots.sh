@@ -31,3 +31,6 @@ xdotool key alt+o
 shot Configure configure
 xdotool key alt+a
 shot Add add
+xdotool key alt+h
+shot "Zanfor Help" help
+pkill -f "$(dirname "$ZANFOR")/zanfor-help" || true

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -42,6 +43,8 @@ HelpWindow::HelpWindow(QString executableFolder, QWidget *parent)
             showTopic(url.path().toInt());
     });
     backButton->setEnabled(false);
+    new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
+    new QShortcut(QKeySequence::Back, this, this, &HelpWindow::goBack);
 }
 
 void HelpWindow::showRequest(const HelpRequest &request)
@@ -90,10 +93,12 @@ void HelpWindow::showTopic(int context, bool remember)
     }
     topicTitle->setText(topic->title);
     text->setHtml(mHelp->bodyHtml(*topic));
+    mShowsTopic = true;
 }
 
 void HelpWindow::showMessage(const QString &title, const QString &html)
 {
+    mShowsTopic = false;
     topicTitle->setText(title);
     text->setHtml(html);
 }

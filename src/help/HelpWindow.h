@@ -20,6 +20,8 @@ public:
     /// Shows what a request asks for; a missing file or topic is said plainly.
     void showRequest(const HelpRequest &request);
     void showTopic(int context, bool remember = true);
+    /// Whether a topic is shown, rather than a message that the file or topic is missing.
+    bool hasTopic() const { return mShowsTopic; }
 
     QLabel *topicTitle = nullptr;
     QTextBrowser *text = nullptr;
@@ -34,5 +36,6 @@ private:
     QString mFileName;
     std::optional<HelpFile> mHelp;
     int mCurrent = -1;
+    bool mShowsTopic = false;
     QList<int> mHistory;
 };

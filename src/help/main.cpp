@@ -4,10 +4,13 @@
 #include "help/HelpWindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <cstdio>
 
 namespace {
 
@@ -37,9 +40,18 @@ int main(int argc, char *argv[])
                       QStringLiteral("number"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("title"), QStringLiteral("Window title."), QStringLiteral("title"),
                       QStringLiteral("Zanfor Help")});
+    parser.addOption({QStringLiteral("check"),
+                      QStringLiteral("Print the title of the topic that would be shown, or the problem, and exit.")});
     parser.process(app);
     const HelpRequest request{parser.value(QStringLiteral("file")), parser.value(QStringLiteral("context")).toInt(),
                               parser.value(QStringLiteral("title"))};
+
+    if (parser.isSet(QStringLiteral("check"))) {
+        HelpWindow window(QCoreApplication::applicationDirPath());
+        window.showRequest(request);
+        std::printf("%s\n", qPrintable(window.topicTitle->text()));
+        return window.hasTopic() ? 0 : 1;
+    }
 
     const QString socketPath = helpSocketPath();
     if (!socketPath.isEmpty() && forwardToRunningViewer(socketPath, request))

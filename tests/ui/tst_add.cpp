@@ -85,6 +85,7 @@ private Q_SLOTS:
     void workingDirectoryRefill_data();
     void workingDirectoryRefill();
     void helpAndF1();
+    void fullListTakesNoMoreItems();
 };
 
 void TestAdd::init()
@@ -298,6 +299,29 @@ void TestAdd::helpAndF1()
         QTest::keyClick(editor.txtFilename, Qt::Key_F1);
     });
     QCOMPARE(mDoubles->of("help"), (QStringList{"ZANFOR.HLP|300|Zanfor Help", "ZANFOR.HLP|41017|Zanfor Help"}));
+}
+
+void TestAdd::fullListTakesNoMoreItems()
+{
+    QByteArray ini = "[Settings]\n";
+    for (int n = 1; n <= LaunchList::maxCount; ++n)
+        ini += "Launch" + QByteArray::number(n) + "=Item,/bin/p,/d\n";
+    open(ini);
+    QCOMPARE(mList->count(), LaunchList::maxCount);
+    withEditor(0, [](frmAdd &editor) {
+        editor.txtDesc->setText("One more");
+        editor.txtFilename->setText("/bin/x");
+        editor.txtDir->setText("/d");
+        QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton);
+        QVERIFY(editor.isVisible());
+    });
+    QCOMPARE(mDoubles->of("box"), QStringList{"The launch list is full: it holds at most 32767 items.|16|Zanfor 1.0"});
+    QCOMPARE(mList->count(), LaunchList::maxCount);
+    QCOMPARE(gListChanged, kFalse);
+    // A change of a full list still works: it removes before it appends.
+    withEditor(1, [](frmAdd &editor) { QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton); });
+    QCOMPARE(mList->count(), LaunchList::maxCount);
+    QCOMPARE(gListChanged, kTrue);
 }
 
 QTEST_MAIN(TestAdd)

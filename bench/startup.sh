@@ -11,14 +11,9 @@ WORK=$(mktemp -d)
 export HOME=$WORK XDG_CONFIG_HOME=$WORK/.config XDG_RUNTIME_DIR=$WORK/run XDG_CACHE_HOME=$WORK/cache
 mkdir -p "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & XPID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$WORK/display")
-openbox >/dev/null 2>&1 & WMPID=$!
-trap 'kill $WMPID 2>/dev/null; wait $WMPID 2>/dev/null; kill $XPID 2>/dev/null; rm -rf "$WORK"' EXIT
-# The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+source tests/e2e/xsession.sh
+trap 'stop_x_session; rm -rf "$WORK"' EXIT
+start_x_session "$WORK"
 fc-cache >/dev/null 2>&1 || true
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

@@ -1,22 +1,21 @@
 #include "app/Launching.h"
 
 #include "app/SharedState.h"
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
-#include "platform/ShellExecute.h"
 #include "store/LaunchList.h"
+#include "support/Doubles.h"
 
 #include <QTest>
+
+#include <memory>
 
 class TestLaunching : public QObject {
     Q_OBJECT
 private:
-    QStringList mEvents; // what happened, in order
-    quint16 mResult = 42;
+    std::unique_ptr<Doubles> mDoubles;
 
 private Q_SLOTS:
     void init();
-    void cleanup();
+    void cleanup() { mDoubles.reset(); }
     void reportsEveryCode_data();
     void reportsEveryCode();
     void launchItemPassesItsFieldsWhole();
@@ -27,24 +26,7 @@ void TestLaunching::init()
 {
     resetSharedState();
     gCRLF = QStringLiteral("\r\n");
-    mEvents.clear();
-    setShellExecuteFunction([this](quintptr, const QString &op, const QString &file, const QString &params,
-                                   const QString &dir, int show) {
-        mEvents << QStringLiteral("shell %1|%2|%3|%4|%5").arg(op, file, params, dir).arg(show);
-        return mResult;
-    });
-    setMsgBoxFunction([this](const QString &text, int style, const QString &title) {
-        mEvents << QStringLiteral("box %1|%2|%3").arg(text).arg(style).arg(title);
-        return IDOK;
-    });
-    setEndProgramFunction([this] { mEvents << QStringLiteral("end"); });
-}
-
-void TestLaunching::cleanup()
-{
-    setShellExecuteFunction(nullptr);
-    setMsgBoxFunction(nullptr);
-    setEndProgramFunction(nullptr);
+    mDoubles = std::make_unique<Doubles>();
 }
 
 void TestLaunching::reportsEveryCode_data()
@@ -73,14 +55,14 @@ void TestLaunching::reportsEveryCode()
 {
     QFETCH(int, result);
     QFETCH(QString, line);
-    mResult = quint16(result);
+    mDoubles->shellResult = quint16(result);
     gTaskManager = QStringLiteral("top");
     LaunchTaskManager(0);
     QStringList expected{"shell Open|top|||1"};
     if (!line.isEmpty())
         expected << "box Couldn't launch application...\r\n" + line + "|48|Zanfor 1.0";
     expected << "end";
-    QCOMPARE(mEvents, expected);
+    QCOMPARE(mDoubles->events, expected);
 }
 
 void TestLaunching::launchItemPassesItsFieldsWhole()
@@ -89,21 +71,21 @@ void TestLaunching::launchItemPassesItsFieldsWhole()
     list.append({"one", "/bin/a", "/x"});
     list.append({"two", "/usr/bin/prog --with args", ""});
     LaunchSelectedItem(0, list, 1);
-    QCOMPARE(mEvents, (QStringList{"shell Open|/usr/bin/prog --with args|||1", "end"}));
-    mEvents.clear();
-    mResult = 2;
+    QCOMPARE(mDoubles->events, (QStringList{"shell Open|/usr/bin/prog --with args|||1", "end"}));
+    mDoubles->events.clear();
+    mDoubles->shellResult = 2;
     LaunchSelectedItem(0, list, 0);
-    QCOMPARE(mEvents, (QStringList{"shell Open|/bin/a||/x|1",
+    QCOMPARE(mDoubles->events, (QStringList{"shell Open|/bin/a||/x|1",
                                    "box Couldn't launch application...\r\nFile not found.|48|Zanfor 1.0", "end"}));
 }
 
 void TestLaunching::taskManagerStartsWithNoDirectory()
 {
     gTaskManager.clear(); // no "Taskman.exe" key: the shell still gets the empty name
-    mResult = 2;
+    mDoubles->shellResult = 2;
     LaunchTaskManager(0);
-    QCOMPARE(mEvents.value(0), QStringLiteral("shell Open||||1"));
-    QCOMPARE(mEvents.size(), 3);
+    QCOMPARE(mDoubles->events.value(0), QStringLiteral("shell Open||||1"));
+    QCOMPARE(mDoubles->events.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestLaunching)

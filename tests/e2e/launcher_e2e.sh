@@ -13,37 +13,16 @@ unset DBUS_SESSION_BUS_ADDRESS
 INI=$XDG_CONFIG_HOME/zanfor/ZANFOR.INI
 export ZANFOR_PROBE_OUT=$WORK/report
 
+source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 cleanup() {
-    kill "${ZPID:-}" "${WMPID:-}" "${XPID:-}" 2>/dev/null || true
+    kill "${ZPID:-}" 2>/dev/null || true
+    stop_x_session
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XPID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(cat "$WORK/display")
-openbox >/dev/null 2>&1 &
-WMPID=$!
-# The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+start_x_session "$WORK"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits until a visible window of that exact title exists and has the focus.
-wait_window() {
-    local title=$1 id=""
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n1 || true)
-        if [ -n "$id" ]; then
-            [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$id" ] && { sleep 0.1; return 0; }
-            xdotool windowactivate "$id" 2>/dev/null || true
-        fi
-        sleep 0.05
-    done
-    fail "no active window titled '$title'"
-}
 
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; }
 

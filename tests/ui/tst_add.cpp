@@ -4,8 +4,7 @@
 #include "app/SharedState.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
-#include "support/Doubles.h"
-#include "support/TestHome.h"
+#include "support/ConfigureCase.h"
 #include "ui/CONFIG.h"
 #include "ui/HelpTopics.h"
 
@@ -20,24 +19,13 @@
 #include <functional>
 #include <memory>
 
-class TestAdd : public QObject {
+class TestAdd : public ConfigureCase {
     Q_OBJECT
 private:
-    std::unique_ptr<TestHome> mHome;
-    std::unique_ptr<Doubles> mDoubles;
-    std::unique_ptr<LaunchList> mList;
-    std::unique_ptr<Init> mInit;
-    std::unique_ptr<frmConfigure> mDialog;
-
     void open(const QByteArray &ini)
     {
-        mHome->writeIni(ini);
-        mList = std::make_unique<LaunchList>();
-        mInit = std::make_unique<Init>();
-        LoadSettings(*mInit, *mList);
-        mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
-        mDialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mDialog.get()));
+        load(ini);
+        openDialog();
     }
 
     // Presses a configuration dialog button and runs steps in the editor it opens.
@@ -88,22 +76,9 @@ private Q_SLOTS:
     void fullListTakesNoMoreItems();
 };
 
-void TestAdd::init()
-{
-    resetSharedState();
-    mHome = std::make_unique<TestHome>();
-    mDoubles = std::make_unique<Doubles>();
-}
+void TestAdd::init() { setUpCase(); }
 
-void TestAdd::cleanup()
-{
-    mDialog.reset();
-    frmAdd::unload();
-    mInit.reset();
-    mList.reset();
-    mDoubles.reset();
-    mHome.reset();
-}
+void TestAdd::cleanup() { tearDownCase(); }
 
 void TestAdd::commitChecksFields_data()
 {

@@ -4,8 +4,7 @@
 #include "app/SharedState.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
-#include "support/Doubles.h"
-#include "support/TestHome.h"
+#include "support/ConfigureCase.h"
 #include "ui/ADD.h"
 
 #include <sys/stat.h>
@@ -31,39 +30,10 @@ QByteArray fiveItems()
 
 } // namespace
 
-class TestConfig : public QObject {
+class TestConfig : public ConfigureCase {
     Q_OBJECT
 private:
-    std::unique_ptr<TestHome> mHome;
-    std::unique_ptr<Doubles> mDoubles;
-    std::unique_ptr<LaunchList> mList;
-    std::unique_ptr<Init> mInit;
-    std::unique_ptr<frmConfigure> mDialog;
-
-    void load(const QByteArray &ini)
-    {
-        mHome->writeIni(ini);
-        mList = std::make_unique<LaunchList>();
-        mInit = std::make_unique<Init>();
-        LoadSettings(*mInit, *mList);
-    }
-
-    frmConfigure &open()
-    {
-        mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
-        mDialog->show();
-        if (!QTest::qWaitForWindowActive(mDialog.get()))
-            qWarning("the dialog did not become active");
-        return *mDialog;
-    }
-
-    QStringList descriptions() const
-    {
-        QStringList all;
-        for (int i = 0; i < mList->count(); ++i)
-            all << mList->at(i).description;
-        return all;
-    }
+    frmConfigure &open() { return openDialog(); }
 
     bool changeAndDeleteEnabled() const
     {
@@ -90,22 +60,9 @@ private Q_SLOTS:
     void helpLeavesDialogAsItWas();
 };
 
-void TestConfig::init()
-{
-    resetSharedState();
-    mHome = std::make_unique<TestHome>();
-    mDoubles = std::make_unique<Doubles>();
-}
+void TestConfig::init() { setUpCase(); }
 
-void TestConfig::cleanup()
-{
-    mDialog.reset();
-    frmAdd::unload();
-    mInit.reset();
-    mList.reset();
-    mDoubles.reset();
-    mHome.reset();
-}
+void TestConfig::cleanup() { tearDownCase(); }
 
 void TestConfig::selectionAtLoad_data()
 {

@@ -1,0 +1,40 @@
+# Sourced by the scripts that drive real windows: a private X server and window
+# manager, and a wait for a window by its title.
+
+# start_x_session WORK [SCREEN]: Xvfb on a free display, openbox on it; sets DISPLAY,
+# XPID and WMPID. Call stop_x_session when done.
+start_x_session() {
+    local work=$1 screen=${2:-1024x768x24}
+    exec 3> "$work/display"
+    Xvfb -displayfd 3 -noreset -screen 0 "$screen" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+    XPID=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    exec 3>&-
+    export DISPLAY=:$(cat "$work/display")
+    openbox >/dev/null 2>&1 &
+    WMPID=$!
+    # The window manager is ready once it has announced itself on the root window.
+    for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+}
+
+stop_x_session() {
+    kill "${WMPID:-}" 2>/dev/null || true
+    wait "${WMPID:-}" 2>/dev/null || true
+    kill "${XPID:-}" 2>/dev/null || true
+}
+
+# wait_window TITLE: until a visible window of exactly that title exists and has the
+# focus (asked for, where the window manager did not give it); fails after 10 s.
+wait_window() {
+    local title=$1 id=""
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n1 || true)
+        if [ -n "$id" ]; then
+            [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$id" ] && { sleep 0.1; return 0; }
+            xdotool windowactivate "$id" 2>/dev/null || true
+        fi
+        sleep 0.05
+    done
+    echo "FAIL: no active window titled '$title'" >&2
+    exit 1
+}

@@ -1,0 +1,49 @@
+#include "support/ConfigureCase.h"
+
+#include "app/Settings.h"
+#include "app/SharedState.h"
+#include "ui/ADD.h"
+
+#include <QTest>
+
+void ConfigureCase::setUpCase()
+{
+    resetSharedState();
+    mHome = std::make_unique<TestHome>();
+    mDoubles = std::make_unique<Doubles>();
+}
+
+void ConfigureCase::tearDownCase()
+{
+    mDialog.reset();
+    frmAdd::unload();
+    mInit.reset();
+    mList.reset();
+    mDoubles.reset();
+    mHome.reset();
+}
+
+void ConfigureCase::load(const QByteArray &ini)
+{
+    mHome->writeIni(ini);
+    mList = std::make_unique<LaunchList>();
+    mInit = std::make_unique<Init>();
+    LoadSettings(*mInit, *mList);
+}
+
+frmConfigure &ConfigureCase::openDialog()
+{
+    mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
+    mDialog->show();
+    if (!QTest::qWaitForWindowActive(mDialog.get()))
+        qWarning("the dialog did not become active");
+    return *mDialog;
+}
+
+QStringList ConfigureCase::descriptions() const
+{
+    QStringList all;
+    for (int i = 0; i < mList->count(); ++i)
+        all << mList->description(i);
+    return all;
+}

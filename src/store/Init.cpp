@@ -86,10 +86,3 @@ Outcome Init::commitSave()
         mDocument = IniDocument::parse(saving->currentBytes());
     return committed;
 }
-
-void Init::abandonSave()
-{
-    if (mSaving)
-        mDocument = IniDocument::parse(mSaving->currentBytes());
-    mSaving.reset();
-}

@@ -38,8 +38,6 @@ public:
     /// Locks the file against other savers and re-reads it; reads see it from now on.
     Outcome beginSave();
     Outcome commitSave();
-    void abandonSave();
-    bool isSaving() const { return mSaving != nullptr; }
 
     /// The full path the file name resolves to.
     QString filePath() const;

@@ -25,17 +25,6 @@ LaunchValueCommas findLaunchValueCommas(QStringView value)
     return {first, first < 0 ? -1 : value.indexOf(u',', first + 1)};
 }
 
-LaunchItem parseLaunchValue(const QString &value)
-{
-    const LaunchValueCommas commas = findLaunchValueCommas(value);
-    if (commas.first < 0)
-        return {value, {}, {}};
-    if (commas.second < 0)
-        return {value.first(commas.first), value.sliced(commas.first + 1), {}};
-    return {value.first(commas.first), value.sliced(commas.first + 1, commas.second - commas.first - 1),
-            value.sliced(commas.second + 1)};
-}
-
 QString formatLaunchValue(const LaunchItem &item)
 {
     return item.description + u',' + item.program + u',' + item.directory;

@@ -21,9 +21,5 @@ struct LaunchValueCommas {
 };
 LaunchValueCommas findLaunchValueCommas(QStringView value);
 
-/// Splits a stored value at its first two commas; everything after the second
-/// comma is the working directory. Missing fields are empty.
-LaunchItem parseLaunchValue(const QString &value);
-
 /// The three fields joined by single commas, nothing added.
 QString formatLaunchValue(const LaunchItem &item);

@@ -62,10 +62,15 @@ void TestSettingsFile::launchValueSplitsAtFirstTwoCommas()
     QFETCH(QString, description);
     QFETCH(QString, program);
     QFETCH(QString, directory);
-    const LaunchItem item = parseLaunchValue(value);
+    LaunchList list;
+    list.appendStoredValues({value});
+    const LaunchItem item = list.at(0);
+    QCOMPARE(list.description(0), description);
     QCOMPARE(item.description, description);
     QCOMPARE(item.program, program);
     QCOMPARE(item.directory, directory);
+    // Saved back, it has all three fields.
+    QCOMPARE(list.storedValue(0), formatLaunchValue(item));
 }
 
 void TestSettingsFile::loadStopsAtFirstMissingOrEmptyKey_data()

@@ -237,7 +237,7 @@ IniDocument IniDocument::parse(QByteArray bytes)
 }
 
 // The bytes a name is looked up by: as it is when ASCII, case-folded otherwise.
-std::string_view IniDocument::lookupName(const QString &name, NameBuffer &storage)
+std::string_view IniDocument::lookupName(QStringView name, NameBuffer &storage)
 {
     storage.clear();
     bool ascii = true;
@@ -249,7 +249,7 @@ std::string_view IniDocument::lookupName(const QString &name, NameBuffer &storag
         storage.append(char(c.unicode()));
     }
     if (!ascii) {
-        const QByteArray folded = name.toCaseFolded().toUtf8();
+        const QByteArray folded = name.toString().toCaseFolded().toUtf8();
         storage.clear();
         storage.append(folded.constData(), folded.size());
     }
@@ -262,7 +262,7 @@ std::string_view IniDocument::keepName(QByteArray name)
     return {kept.constData(), static_cast<std::size_t>(kept.size())};
 }
 
-std::string_view IniDocument::ownName(const QString &name)
+std::string_view IniDocument::ownName(QStringView name)
 {
     NameBuffer folded;
     const std::string_view view = lookupName(name, folded);
@@ -302,7 +302,7 @@ IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &
     return const_cast<Section *>(std::as_const(*this).findSection(name, storage));
 }
 
-std::optional<QString> IniDocument::value(const QString &section, const QString &key) const
+std::optional<QString> IniDocument::value(const QString &section, QStringView key) const
 {
     NameBuffer storage;
     const Section *s = findSection(section, storage);
@@ -326,7 +326,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
     return text;
 }
 
-void IniDocument::set(const QString &section, const QString &key, const QString &value)
+void IniDocument::set(const QString &section, QStringView key, const QString &value)
 {
     mChanged = true;
     NameBuffer storage;
@@ -357,7 +357,7 @@ void IniDocument::set(const QString &section, const QString &key, const QString 
     }
 }
 
-void IniDocument::remove(const QString &section, const QString &key)
+void IniDocument::remove(const QString &section, QStringView key)
 {
     NameBuffer storage;
     Section *s = findSection(section, storage);

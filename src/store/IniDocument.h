@@ -25,9 +25,9 @@ public:
     static IniDocument parse(QByteArray bytes);
 
     /// The key's value, or nullopt when the section or the key is missing.
-    std::optional<QString> value(const QString &section, const QString &key) const;
-    void set(const QString &section, const QString &key, const QString &value);
-    void remove(const QString &section, const QString &key);
+    std::optional<QString> value(const QString &section, QStringView key) const;
+    void set(const QString &section, QStringView key, const QString &value);
+    void remove(const QString &section, QStringView key);
     bool isChanged() const { return mChanged; }
 
     /// The file's bytes with the changes applied.
@@ -98,8 +98,8 @@ private:
 
     using NameBuffer = QVarLengthArray<char, 64>;
     std::string_view keepName(QByteArray name);
-    std::string_view ownName(const QString &name);
-    static std::string_view lookupName(const QString &name, NameBuffer &storage);
+    std::string_view ownName(QStringView name);
+    static std::string_view lookupName(QStringView name, NameBuffer &storage);
     Section *findSection(const QString &name, NameBuffer &storage);
     const Section *findSection(const QString &name, NameBuffer &storage) const;
     QByteArray lineEnding() const;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 Init::Init() = default;
 Init::Init(Init &&) noexcept = default;
 Init &Init::operator=(Init &&) noexcept = default;
@@ -17,7 +19,12 @@ void Init::setFileName(const QString &fileName)
 
 void Init::setSection(const QString &section) { mSection = section; }
 
-void Init::setKey(const QString &key) { mKey = key; }
+// Copied into the same buffer each time: a load or save names thousands of keys.
+void Init::setKey(QStringView key)
+{
+    mKey.resize(key.size());
+    std::copy(key.begin(), key.end(), mKey.begin());
+}
 
 QString Init::filePath() const
 {

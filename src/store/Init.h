@@ -26,7 +26,7 @@ public:
 
     void setFileName(const QString &fileName);
     void setSection(const QString &section);
-    void setKey(const QString &key);
+    void setKey(QStringView key);
 
     /// The current key's value; empty when the file, the section or the key is missing.
     QString read();

@@ -1,10 +1,7 @@
 #include "store/LaunchItem.h"
 
-// Built in one allocation: a load or save of a long list names every key once.
-QString launchKeyName(int number)
+LaunchKeyName::LaunchKeyName(int number)
 {
-    char16_t text[32] = u"Launch";
-    qsizetype length = 6;
     char16_t digits[16];
     qsizetype count = 0;
     unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
@@ -13,10 +10,9 @@ QString launchKeyName(int number)
         value /= 10;
     } while (value);
     if (number < 0)
-        text[length++] = u'-';
+        mText[mLength++] = u'-';
     while (count)
-        text[length++] = digits[--count];
-    return QString(reinterpret_cast<const QChar *>(text), length);
+        mText[mLength++] = digits[--count];
 }
 
 LaunchValueCommas findLaunchValueCommas(QStringView value)

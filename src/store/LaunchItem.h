@@ -11,8 +11,17 @@ struct LaunchItem {
     friend bool operator==(const LaunchItem &, const LaunchItem &) = default;
 };
 
-/// The settings key of item number n (1-based): "Launch1", "Launch2", ...
-QString launchKeyName(int number);
+/// The settings key of item number n (1-based): "Launch1", "Launch2", ...; built
+/// without allocating, as a load or save names every key of the list once.
+class LaunchKeyName final {
+public:
+    explicit LaunchKeyName(int number);
+    operator QStringView() const { return {mText, mLength}; }
+
+private:
+    char16_t mText[24] = u"Launch";
+    qsizetype mLength = 6;
+};
 
 /// Where a stored value splits: its first comma and the first comma after it (-1: none).
 struct LaunchValueCommas {

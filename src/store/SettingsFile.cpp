@@ -22,7 +22,7 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
 
     std::vector<QString> values;
     for (int n = 1; list.count() + static_cast<int>(values.size()) < LaunchList::maxCount; ++n) {
-        Init1.setKey(launchKeyName(n));
+        Init1.setKey(LaunchKeyName(n));
         QString value = Init1.read();
         if (value.isEmpty())
             break;
@@ -47,18 +47,18 @@ Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWri
     if (what.writeList) {
         const int c = list.count();
         for (int i = 0; i < c; ++i) {
-            Init1.setKey(launchKeyName(i + 1));
+            Init1.setKey(LaunchKeyName(i + 1));
             Init1.write(list.storedValue(i));
         }
         int i = c;
         for (; i <= what.lastLoadedIndex; ++i) {
-            Init1.setKey(launchKeyName(i + 1));
+            Init1.setKey(LaunchKeyName(i + 1));
             Init1.remove();
         }
         // Keys that follow the new end without a gap would be loaded next time as part
         // of the list: an earlier save of this run or another Zanfor may have put them there.
         for (;; ++i) {
-            Init1.setKey(launchKeyName(i + 1));
+            Init1.setKey(LaunchKeyName(i + 1));
             if (Init1.read().isEmpty())
                 break;
             Init1.remove();

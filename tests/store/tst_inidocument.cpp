@@ -97,12 +97,12 @@ void TestIniDocument::rewriteKeepsUnchangedBytes()
     IniDocument doc = IniDocument::parse(before);
     QCOMPARE(doc.serialize(), before);
 
-    doc.set("Settings", "Launch1", "new");
-    doc.set("Settings", "Launch2", "two");
-    doc.remove("Settings", "Gone");
+    doc.set("Settings", u"Launch1", "new");
+    doc.set("Settings", u"Launch2", "two");
+    doc.remove("Settings", u"Gone");
     QCOMPARE(doc.serialize(), after);
-    QCOMPARE(doc.value("settings", "launch2"), std::optional<QString>("two"));
-    QCOMPARE(doc.value("Settings", "Gone"), std::nullopt);
+    QCOMPARE(doc.value("settings", u"launch2"), std::optional<QString>("two"));
+    QCOMPARE(doc.value("Settings", u"Gone"), std::nullopt);
 }
 
 void TestIniDocument::valuesReadBackAsWritten_data()
@@ -125,21 +125,21 @@ void TestIniDocument::valuesReadBackAsWritten()
 {
     QFETCH(QString, value);
     IniDocument doc = IniDocument::parse("[Settings]\nK=old\n");
-    doc.set("Settings", "K", value);
+    doc.set("Settings", u"K", value);
     const QByteArray written = doc.serialize();
-    QCOMPARE(IniDocument::parse(written).value("Settings", "K"), std::optional<QString>(value));
+    QCOMPARE(IniDocument::parse(written).value("Settings", u"K"), std::optional<QString>(value));
 }
 
 void TestIniDocument::windows1252ValueLoadsAndWritesBackAsUtf8()
 {
     IniDocument doc = IniDocument::parse("[Settings]\nLaunch1=Caf\xE9,\x80\x81\n");
     const QString expected = QStringLiteral("Caf\u00E9,\u20AC\u0081");
-    QCOMPARE(doc.value("Settings", "Launch1"), std::optional<QString>(expected));
+    QCOMPARE(doc.value("Settings", u"Launch1"), std::optional<QString>(expected));
 
-    doc.set("Settings", "Launch1", *doc.value("Settings", "Launch1"));
+    doc.set("Settings", u"Launch1", *doc.value("Settings", u"Launch1"));
     const QByteArray written = doc.serialize();
     QCOMPARE(written, QByteArray("[Settings]\nLaunch1=Caf\xC3\xA9,\xE2\x82\xAC\xC2\x81\n"));
-    QCOMPARE(IniDocument::parse(written).value("Settings", "Launch1"), std::optional<QString>(expected));
+    QCOMPARE(IniDocument::parse(written).value("Settings", u"Launch1"), std::optional<QString>(expected));
 }
 
 void TestIniDocument::badInputLoadsWithDefinedResult_data()
@@ -162,7 +162,7 @@ void TestIniDocument::badInputLoadsWithDefinedResult()
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
     const IniDocument doc = IniDocument::parse(file);
-    QCOMPARE(doc.value("S", "A").value_or(QStringLiteral("<missing>")), expected);
+    QCOMPARE(doc.value("S", u"A").value_or(QStringLiteral("<missing>")), expected);
     QCOMPARE(doc.serialize(), file);
 }
 
@@ -170,16 +170,16 @@ void TestIniDocument::newSectionGoesAtTheEnd()
 {
     const auto withChanges = [](const QByteArray &before) {
         IniDocument doc = IniDocument::parse(before);
-        doc.set("Settings", "ConfirmDeletes", "0");
-        doc.remove("Settings", "Launch9");
-        doc.set("Settings", "Dropped", "x");
-        doc.remove("Settings", "Dropped");
+        doc.set("Settings", u"ConfirmDeletes", "0");
+        doc.remove("Settings", u"Launch9");
+        doc.set("Settings", u"Dropped", "x");
+        doc.remove("Settings", u"Dropped");
         return doc.serialize();
     };
     QCOMPARE(withChanges(""), QByteArray("[Settings]\nConfirmDeletes=0\n"));
     QCOMPARE(withChanges("[A]\r\nx=1"), QByteArray("[A]\r\nx=1\r\n[Settings]\r\nConfirmDeletes=0\r\n"));
     IniDocument onlyDelete = IniDocument::parse("[A]\n");
-    onlyDelete.remove("Settings", "Launch1");
+    onlyDelete.remove("Settings", u"Launch1");
     QCOMPARE(onlyDelete.serialize(), QByteArray("[A]\n"));
     // Names with other than ASCII letters match case-insensitively too.
     IniDocument unicode = IniDocument::parse(QString::fromUtf8("[Ärger]\nSchlüssel=1\n").toUtf8());

@@ -121,13 +121,13 @@ void TestInit::saveKeepsWhatAnotherProgramChanged()
     TestHome home;
     home.writeIni("[Settings]\nA=1\nB=2\n");
     Init init = openInit();
-    init.setKey("A");
+    init.setKey(u"A");
     QCOMPARE(init.read(), QStringLiteral("1"));
 
     home.writeIni("[Settings]\nA=1\nB=changed elsewhere\n[Added]\nX=1\n");
     QVERIFY(saveKey(init, "A", "ours").ok);
     QCOMPARE(home.readIni(), QByteArray("[Settings]\nA=ours\nB=changed elsewhere\n[Added]\nX=1\n"));
-    init.setKey("B");
+    init.setKey(u"B");
     QCOMPARE(init.read(), QStringLiteral("changed elsewhere"));
 }
 
@@ -203,7 +203,7 @@ void TestInit::failedSaveReportsAndKeepsOldFile()
     QVERIFY2(outcome.reason.contains(init.filePath()), qPrintable(outcome.reason));
     QCOMPARE(home.readIni(), old);
     QCOMPARE(home.configFolderEntries(), QStringList{"ZANFOR.INI"});
-    init.setKey("A");
+    init.setKey(u"A");
     QCOMPARE(init.read(), cause == "notdir" ? QString() : QStringLiteral("old"));
 }
 
@@ -281,7 +281,7 @@ void TestInit::interruptedSaveLeavesOldOrNewFile()
     Init init = openInit();
     QVERIFY(saveKey(init, "B", "1").ok);
     QCOMPARE(home.configFolderEntries(), QStringList{"ZANFOR.INI"});
-    init.setKey("A");
+    init.setKey(u"A");
     QCOMPARE(init.read(), expectNew ? QStringLiteral("new") : QStringLiteral("old"));
 }
 

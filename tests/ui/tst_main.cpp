@@ -60,8 +60,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void opensInButtonsForm();
-    void enterAndEscFromTheStart_data();
-    void enterAndEscFromTheStart();
+    void keysFromTheStart_data();
+    void keysFromTheStart();
     void tabWalk();
     void selectionRememberedAcrossTabs();
     void clickInListFromButtonsForm();
@@ -101,21 +101,26 @@ void TestMain::opensInButtonsForm()
     QCOMPARE(w.windowTitle(), QStringLiteral("Zanfor"));
 }
 
-void TestMain::enterAndEscFromTheStart_data()
+void TestMain::keysFromTheStart_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("events");
     QTest::newRow("Enter starts the task manager") << int(Qt::Key_Return) << QStringList{"shell Open|top|||1", "end"};
     QTest::newRow("Esc ends") << int(Qt::Key_Escape) << QStringList{"end"};
+    QTest::newRow("Alt+T: Task Manager") << (Qt::ALT | Qt::Key_T).toCombined() << QStringList{"shell Open|top|||1", "end"};
+    QTest::newRow("Alt+C: Cancel") << (Qt::ALT | Qt::Key_C).toCombined() << QStringList{"end"};
+    QTest::newRow("Alt+H: Help") << (Qt::ALT | Qt::Key_H).toCombined() << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
 }
 
-void TestMain::enterAndEscFromTheStart()
+void TestMain::keysFromTheStart()
 {
     QFETCH(int, key);
     QFETCH(QStringList, events);
     open();
-    press(Qt::Key(key));
-    QCOMPARE(mDoubles->events, events);
+    const QKeyCombination combination = QKeyCombination::fromCombined(key);
+    press(combination.key(), combination.keyboardModifiers());
+    // An access key presses its button after a short animation.
+    QTRY_COMPARE(mDoubles->events, events);
 }
 
 void TestMain::tabWalk()

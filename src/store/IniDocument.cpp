@@ -84,17 +84,18 @@ bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) 
     return true;
 }
 
-qsizetype IniDocument::NameIndex::find(std::string_view name) const
+template <typename NameOf>
+qsizetype IniDocument::NameIndex::find(std::string_view name, const NameOf &nameOf) const
 {
     if (mSlots.empty())
         return -1;
-    const std::size_t hash = NameHash()(name);
+    const auto hash = static_cast<quint32>(NameHash()(name));
     const std::size_t mask = mSlots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = mSlots[i];
-        if (!slot.name.data())
+        if (slot.target == kFree)
             return -1;
-        if (slot.hash == hash && NameEqual()(slot.name, name))
+        if (slot.hash == hash && NameEqual()(nameOf(slot.target), name))
             return slot.target;
     }
 }
@@ -110,7 +111,7 @@ void IniDocument::NameIndex::reserve(std::size_t count)
     old.swap(mSlots);
     mCount = 0;
     for (const Slot &slot : old)
-        if (slot.name.data())
+        if (slot.target != kFree)
             place(slot);
 }
 
@@ -118,28 +119,43 @@ void IniDocument::NameIndex::place(const Slot &slot)
 {
     const std::size_t mask = mSlots.size() - 1;
     std::size_t i = slot.hash & mask;
-    while (mSlots[i].name.data())
+    while (mSlots[i].target != kFree)
         i = (i + 1) & mask;
     mSlots[i] = slot;
     ++mCount;
 }
 
-bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target)
+template <typename NameOf>
+bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf)
 {
     if ((mCount + 1) * 2 > mSlots.size())
         reserve(mCount + 1);
-    const std::size_t hash = NameHash()(name);
+    const auto hash = static_cast<quint32>(NameHash()(name));
     const std::size_t mask = mSlots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot &slot = mSlots[i];
-        if (!slot.name.data()) {
-            slot = {name, target, hash};
+        if (slot.target == kFree) {
+            slot = {hash, static_cast<qint32>(target)};
             ++mCount;
             return true;
         }
-        if (slot.hash == hash && NameEqual()(slot.name, name))
+        if (slot.hash == hash && NameEqual()(nameOf(slot.target), name))
             return false; // the first of a name wins
     }
+}
+
+std::string_view IniDocument::sectionName(qsizetype section) const
+{
+    return mSections[static_cast<std::size_t>(section)].name;
+}
+
+std::string_view IniDocument::keyName(qsizetype target) const
+{
+    if (target < -1)
+        return mNewKeys[newKeyOf(target)].folded;
+    const Line &line = mLines[static_cast<std::size_t>(target)];
+    const std::string_view raw = viewOf(mBytes, line.start + line.keyStart, line.keyLength);
+    return isAscii(raw) ? raw : mFoldedKeyNames.value(target);
 }
 
 IniDocument IniDocument::parse(QByteArray bytes)
@@ -188,7 +204,8 @@ IniDocument IniDocument::parse(QByteArray bytes)
             std::string_view name = viewOf(b, nameStart, nameLength);
             if (!isAscii(name))
                 name = doc.keepName(caseFolded(name));
-            if (doc.mSectionIndex.find(name) >= 0) {
+            const auto sectionName = [&doc](qsizetype s) { return doc.sectionName(s); };
+            if (doc.mSectionIndex.find(name, sectionName) >= 0) {
                 current = -1; // only the first section of a name is searched
             } else {
                 current = static_cast<qsizetype>(doc.mSections.size());
@@ -196,7 +213,7 @@ IniDocument IniDocument::parse(QByteArray bytes)
                 section.name = name;
                 section.headerLine = lineIndex;
                 section.lastContentLine = lineIndex;
-                doc.mSectionIndex.insertIfAbsent(name, current);
+                doc.mSectionIndex.insertIfAbsent(name, current, sectionName);
             }
         } else if (const void *equals = std::memchr(data + textStart, '=', std::size_t(textLength))) {
             const qsizetype eq = static_cast<const char *>(equals) - data;
@@ -223,15 +240,18 @@ IniDocument IniDocument::parse(QByteArray bytes)
     // The keys are indexed once their number is known, so the index never grows.
     for (Section &section : doc.mSections)
         section.keys.reserve(section.keyCount);
+    const auto keyName = [&doc](qsizetype target) { return doc.keyName(target); };
     for (std::size_t n = 0; n < doc.mLines.size(); ++n) {
         Line &line = doc.mLines[n];
         if (line.section < 0)
             continue;
         std::string_view key = viewOf(b, line.start + line.keyStart, line.keyLength);
-        if (!isAscii(key))
+        if (!isAscii(key)) {
             key = doc.keepName(caseFolded(key));
-        line.firstOfName =
-            doc.mSections[static_cast<std::size_t>(line.section)].keys.insertIfAbsent(key, qsizetype(n));
+            doc.mFoldedKeyNames.insert(qsizetype(n), key);
+        }
+        line.firstOfName = doc.mSections[static_cast<std::size_t>(line.section)].keys.insertIfAbsent(
+            key, qsizetype(n), keyName);
     }
     return doc;
 }
@@ -239,19 +259,16 @@ IniDocument IniDocument::parse(QByteArray bytes)
 // The bytes a name is looked up by: as it is when ASCII, case-folded otherwise.
 std::string_view IniDocument::lookupName(QStringView name, NameBuffer &storage)
 {
-    storage.clear();
-    bool ascii = true;
+    storage.resize(name.size());
+    char *out = storage.data();
     for (const QChar c : name) {
         if (c.unicode() >= 0x80) {
-            ascii = false;
+            const QByteArray folded = name.toString().toCaseFolded().toUtf8();
+            storage.clear();
+            storage.append(folded.constData(), folded.size());
             break;
         }
-        storage.append(char(c.unicode()));
-    }
-    if (!ascii) {
-        const QByteArray folded = name.toString().toCaseFolded().toUtf8();
-        storage.clear();
-        storage.append(folded.constData(), folded.size());
+        *out++ = char(c.unicode());
     }
     return {storage.constData(), static_cast<std::size_t>(storage.size())};
 }
@@ -272,7 +289,8 @@ std::string_view IniDocument::ownName(QStringView name)
 const IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &storage) const
 {
     if (mLastSectionIndex < 0 || name != mLastSectionName) {
-        const qsizetype index = mSectionIndex.find(lookupName(name, storage));
+        const qsizetype index =
+            mSectionIndex.find(lookupName(name, storage), [this](qsizetype s) { return sectionName(s); });
         if (index < 0)
             return nullptr;
         mLastSectionIndex = index;
@@ -291,7 +309,8 @@ qsizetype IniDocument::findKey(qsizetype section, std::string_view name) const
             NameEqual()(viewOf(mBytes, next.start + next.keyStart, next.keyLength), name))
             return mNextLineHint++;
     }
-    const qsizetype target = mSections[static_cast<std::size_t>(section)].keys.find(name);
+    const qsizetype target = mSections[static_cast<std::size_t>(section)].keys.find(
+        name, [this](qsizetype t) { return keyName(t); });
     if (target >= 0)
         mNextLineHint = target + 1;
     return target;
@@ -335,7 +354,8 @@ void IniDocument::set(const QString &section, QStringView key, const QString &va
         Section &added = mSections.emplace_back();
         added.spelling = keepName(section.toUtf8());
         added.name = ownName(section);
-        mSectionIndex.insertIfAbsent(added.name, static_cast<qsizetype>(mSections.size() - 1));
+        mSectionIndex.insertIfAbsent(added.name, static_cast<qsizetype>(mSections.size() - 1),
+                                     [this](qsizetype t) { return sectionName(t); });
         s = &added;
     }
     const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
@@ -350,9 +370,10 @@ void IniDocument::set(const QString &section, QStringView key, const QString &va
         added.removed = false;
     } else {
         // New keys keep the caller's spelling; the index holds its folded form.
-        mNewKeys.push_back({keepName(key.toUtf8()), value, false});
+        mNewKeys.push_back({keepName(key.toUtf8()), ownName(key), value, false});
         const auto index = static_cast<qsizetype>(mNewKeys.size() - 1);
-        s->keys.insertIfAbsent(ownName(key), newKeyTarget(index));
+        s->keys.insertIfAbsent(mNewKeys.back().folded, newKeyTarget(index),
+                               [this](qsizetype t) { return keyName(t); });
         s->newKeys.push_back(index);
     }
 }

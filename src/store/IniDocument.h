@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVarLengthArray>
 
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -45,20 +47,24 @@ private:
     struct NameEqual {
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    // Open addressing over 8-byte slots, so that the index of a long file stays in
+    // the processor's cache; a slot holds a name's hash and what it points to, and
+    // the name itself is asked of the document (nameOf) when hashes agree.
     class NameIndex {
     public:
         /// Where the name points, or -1.
-        qsizetype find(std::string_view name) const;
+        template <typename NameOf> qsizetype find(std::string_view name, const NameOf &nameOf) const;
         /// False when the name was there already.
-        bool insertIfAbsent(std::string_view name, qsizetype target);
+        template <typename NameOf>
+        bool insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf);
         /// Room for count names without growing.
         void reserve(std::size_t count);
 
     private:
+        static constexpr qint32 kFree = std::numeric_limits<qint32>::min();
         struct Slot {
-            std::string_view name; // null: a free slot
-            qsizetype target = 0;
-            std::size_t hash = 0;
+            quint32 hash = 0;
+            qint32 target = kFree;
         };
         void place(const Slot &slot);
 
@@ -82,7 +88,8 @@ private:
         bool firstOfName = false; // the line the index holds for this key
     };
     struct NewKey {
-        std::string_view name; // as the caller spelled it, in mOwnedNames
+        std::string_view name;   // as the caller spelled it, in mOwnedNames
+        std::string_view folded; // as looked up
         QString value;
         bool removed = false;
     };
@@ -104,6 +111,9 @@ private:
     const Section *findSection(const QString &name, NameBuffer &storage) const;
     QByteArray lineEnding() const;
     qsizetype findKey(qsizetype section, std::string_view name) const;
+    /// The name a key index entry stands for, as looked up.
+    std::string_view keyName(qsizetype target) const;
+    std::string_view sectionName(qsizetype section) const;
 
     QByteArray mBytes;
     std::vector<Line> mLines;
@@ -112,6 +122,7 @@ private:
     NameIndex mSectionIndex; // folded name -> the first section of that name
     std::vector<NewKey> mNewKeys;
     std::deque<QByteArray> mOwnedNames; // names that do not point into mBytes
+    QHash<qsizetype, std::string_view> mFoldedKeyNames; // lines whose key is not ASCII
     bool mChanged = false;
     // Keys are mostly asked for in the order the file holds them, and all in one
     // section: these let such a lookup skip the index.

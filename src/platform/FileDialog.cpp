@@ -18,14 +18,21 @@ QStringList qtNameFilters(const QString &oldFilter)
     QStringList filters;
     const QStringList parts = oldFilter.split(u'|');
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        const QString oldPatterns = parts[i + 1].trimmed();
+        QStringList patterns = oldPatterns.split(u';', Qt::SkipEmptyParts);
         for (QString &pattern : patterns) {
             pattern = pattern.trimmed();
             if (pattern == QStringLiteral("*.*"))
                 pattern = QStringLiteral("*");
         }
-        // Qt reads the patterns from the last parentheses; a label may hold its own.
-        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        // Qt reads the patterns from the label's last parentheses. Old labels often
+        // show the old patterns there ("All Files (*.*)"): those give way to the new
+        // ones; any other label keeps its text and gets the patterns appended.
+        QString label = parts[i].trimmed();
+        const QString shown = u'(' + oldPatterns + u')';
+        if (label.endsWith(shown))
+            label = label.chopped(shown.size()).trimmed();
+        filters << label + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
     return filters;
 }
@@ -38,9 +45,6 @@ std::optional<QString> chooseExistingFile(const QString &oldFilter)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(oldFilter));
-    // Without the desktop's dialog the files of a folder whose name starts with a dot
-    // would be hidden too; show what the user may have typed the name of.
-    dialog.setFilter(dialog.filter() | QDir::Hidden);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();

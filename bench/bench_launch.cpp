@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
             ;
     }
     const double b = median(bare), l = median(launch);
-    std::printf("bare posix_spawn until running: %.3f ms\nShellExecute until running:     %.3f ms  (%.2fx)\n", b, l,
-                l / b);
+    std::printf("bare posix_spawn until running: %.3f ms\nShellExecute until running:     %.3f ms  (%.2fx)\n",
+                b, l, l / b);
     return 0;
 }

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <malloc.h>
 #include <vector>
@@ -51,7 +51,8 @@ int main(int argc, char *argv[])
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 26);
     QCoreApplication app(argc, argv);
-    const int items = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, int(LaunchList::maxCount)) : LaunchList::maxCount;
+    const int items =
+        argc > 1 ? std::clamp(std::atoi(argv[1]), 1, int(LaunchList::maxCount)) : LaunchList::maxCount;
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
@@ -62,7 +63,8 @@ int main(int argc, char *argv[])
     QByteArray bytes = "[Settings]\nTaskman.exe=top\nConfirmDeletes=-1\n";
     for (int n = 1; n <= items; ++n)
         bytes += "Launch" + QByteArray::number(n) + "=Program number " + QByteArray::number(n) +
-                 ",/usr/bin/program-" + QByteArray::number(n) + ",/home/user/work/" + QByteArray::number(n) + "\n";
+                 ",/usr/bin/program-" + QByteArray::number(n) + ",/home/user/work/" + QByteArray::number(n) +
+                 "\n";
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(bytes);

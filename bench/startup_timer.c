@@ -29,8 +29,9 @@ static Window last_window(Display *d, Atom property)
     unsigned long items, after;
     unsigned char *data = NULL;
     Window w = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 4096, False, XA_WINDOW, &type, &format, &items,
-                           &after, &data) == Success && data && items > 0)
+    if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 4096, False, XA_WINDOW, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && items > 0)
         w = ((Window *)data)[items - 1];
     if (data)
         XFree(data);
@@ -46,14 +47,15 @@ static Window window_of(Display *d, Atom clients, Atom wm_pid, pid_t pid)
     unsigned long items, after;
     unsigned char *data = NULL;
     Window found = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format, &items,
-                           &after, &data) == Success && data) {
+    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
         for (unsigned long i = 0; i < items && found == None; ++i) {
             unsigned char *value = NULL;
             unsigned long n, rest;
-            if (XGetWindowProperty(d, ((Window *)data)[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                                   &rest, &value) == Success && value && n == 1 &&
-                (pid_t)(*(unsigned long *)value) == pid)
+            if (XGetWindowProperty(d, ((Window *)data)[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &n, &rest, &value) == Success &&
+                value && n == 1 && (pid_t)(*(unsigned long *)value) == pid)
                 found = ((Window *)data)[i];
             if (value)
                 XFree(value);

@@ -57,12 +57,12 @@ void ReportLaunchError(quint16 code)
 void LaunchSelectedItem(quintptr ownerWindow, const LaunchList &list, int index)
 {
     const LaunchItem &item = list.at(index);
-    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), item.program, QString(),
-                              item.directory, kShowNormal));
+    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), item.program, QString(), item.directory,
+                              kShowNormal));
 }
 
 void LaunchTaskManager(quintptr ownerWindow)
 {
-    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), gTaskManager, QString(), QString(),
-                              kShowNormal));
+    finishLaunch(
+        ShellExecute(ownerWindow, QStringLiteral("Open"), gTaskManager, QString(), QString(), kShowNormal));
 }

@@ -9,7 +9,8 @@
 
 QByteArray HelpRequest::encode() const
 {
-    return file.toUtf8().toBase64() + '\n' + QByteArray::number(context) + '\n' + title.toUtf8().toBase64() + '\n';
+    return file.toUtf8().toBase64() + '\n' + QByteArray::number(context) + '\n' + title.toUtf8().toBase64() +
+           '\n';
 }
 
 std::optional<HelpRequest> HelpRequest::decode(const QByteArray &bytes)

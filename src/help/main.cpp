@@ -4,9 +4,9 @@
 #include "help/HelpWindow.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -40,10 +40,12 @@ int main(int argc, char *argv[])
                       QStringLiteral("number"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("title"), QStringLiteral("Window title."), QStringLiteral("title"),
                       QStringLiteral("Zanfor Help")});
-    parser.addOption({QStringLiteral("check"),
-                      QStringLiteral("Print the title of the topic that would be shown, or the problem, and exit.")});
+    parser.addOption(
+        {QStringLiteral("check"),
+         QStringLiteral("Print the title of the topic that would be shown, or the problem, and exit.")});
     parser.process(app);
-    const HelpRequest request{parser.value(QStringLiteral("file")), parser.value(QStringLiteral("context")).toInt(),
+    const HelpRequest request{parser.value(QStringLiteral("file")),
+                              parser.value(QStringLiteral("context")).toInt(),
                               parser.value(QStringLiteral("title"))};
 
     if (parser.isSet(QStringLiteral("check"))) {

@@ -162,8 +162,8 @@ Outcome FileReplacement::begin(const QString &path)
     // Replacing by rename would get round a read-only file; the user made it so on purpose.
     // The mode bit is checked too, because access() lets root write anything.
     const int writeError = access(local(mTarget).constData(), W_OK) != 0 ? errno
-        : (mMode & S_IWUSR)                                               ? 0
-                                                                          : EACCES;
+                           : (mMode & S_IWUSR)                           ? 0
+                                                                         : EACCES;
     if (writeError) {
         abandon();
         return fail(writeError);
@@ -176,7 +176,8 @@ Outcome FileReplacement::commit(const QByteArray &bytes)
     if (mFolderFd < 0)
         return fail(EBADF);
     const QFileInfo target(mTarget);
-    QByteArray temporary = local(target.path() + u'/' + temporaryPrefix(target.fileName()) + QStringLiteral("XXXXXX"));
+    QByteArray temporary =
+        local(target.path() + u'/' + temporaryPrefix(target.fileName()) + QStringLiteral("XXXXXX"));
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

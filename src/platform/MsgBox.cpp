@@ -19,7 +19,7 @@ int showMessageBox(const QString &text, int style, const QString &title)
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setTextFormat(Qt::PlainText);
     const bool yesNo = (style & 7) == 4;
-    box.setIcon((style & 0x70) == 16 ? QMessageBox::Critical
+    box.setIcon((style & 0x70) == 16   ? QMessageBox::Critical
                 : (style & 0x70) == 48 ? QMessageBox::Warning
                 : (style & 0x70) == 32 ? QMessageBox::Question
                 : (style & 0x70) == 64 ? QMessageBox::Information

@@ -22,6 +22,6 @@ quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QStri
 quint16 shellCodeForErrno(int error);
 
 /// Test seam: replaces the start; an empty function restores the real one.
-using ShellExecuteFunction = std::function<quint16(quintptr, const QString &, const QString &,
-                                                   const QString &, const QString &, int)>;
+using ShellExecuteFunction =
+    std::function<quint16(quintptr, const QString &, const QString &, const QString &, const QString &, int)>;
 void setShellExecuteFunction(ShellExecuteFunction function);

@@ -339,7 +339,8 @@ std::optional<QString> IniDocument::value(const QString &section, QStringView ke
         return std::nullopt;
     if (line.state == LineState::Changed)
         return mNewValues[static_cast<std::size_t>(target)];
-    QString text = decodeProfileText(QByteArrayView(mBytes).sliced(line.start + line.valueStart, line.valueLength));
+    QString text =
+        decodeProfileText(QByteArrayView(mBytes).sliced(line.start + line.valueStart, line.valueLength));
     if (isEnclosedInQuotes(text))
         text = text.sliced(1, text.size() - 2);
     return text;

@@ -94,8 +94,8 @@ private:
         bool removed = false;
     };
     struct Section {
-        std::string_view name;     // as looked up
-        std::string_view spelling; // as written, for a section this document adds
+        std::string_view name;         // as looked up
+        std::string_view spelling;     // as written, for a section this document adds
         qsizetype headerLine = -1;     // -1: a section this document adds
         qsizetype lastContentLine = 0; // where new keys go after
         NameIndex keys;                // first line of a key (>= 0), or a new key (< -1)
@@ -121,7 +121,7 @@ private:
     std::vector<Section> mSections;
     NameIndex mSectionIndex; // folded name -> the first section of that name
     std::vector<NewKey> mNewKeys;
-    std::deque<QByteArray> mOwnedNames; // names that do not point into mBytes
+    std::deque<QByteArray> mOwnedNames;                 // names that do not point into mBytes
     QHash<qsizetype, std::string_view> mFoldedKeyNames; // lines whose key is not ASCII
     bool mChanged = false;
     // Keys are mostly asked for in the order the file holds them, and all in one

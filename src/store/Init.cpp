@@ -26,10 +26,7 @@ void Init::setKey(QStringView key)
     std::copy(key.begin(), key.end(), mKey.begin());
 }
 
-QString Init::filePath() const
-{
-    return mFileName.contains(u'/') ? mFileName : profileFilePath(mFileName);
-}
+QString Init::filePath() const { return mFileName.contains(u'/') ? mFileName : profileFilePath(mFileName); }
 
 IniDocument &Init::document()
 {

@@ -49,7 +49,8 @@ QString decodeProfileText(QByteArrayView bytes)
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     // A leading U+FEFF is part of the text here, not a byte-order mark to drop.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;

@@ -39,7 +39,8 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Add"));
     setUpWindow(this, 6315, 2055);
 
-    const std::array<QString, 3> captions{QStringLiteral("&Item Description:"), QStringLiteral("&Path && Filename:"),
+    const std::array<QString, 3> captions{QStringLiteral("&Item Description:"),
+                                          QStringLiteral("&Path && Filename:"),
                                           QStringLiteral("&Working Directory:")};
     const std::array<int, 3> labelWidths{1635, 1515, 1695};
     const std::array<int, 3> helpContexts{41016, 41017, 41018};
@@ -171,7 +172,9 @@ void frmAdd::CommitItem()
     if (!mLaunchList || !mDialogList)
         return; // only the configuration dialog shows the editor for editing
     if (gEditIndex == -1 && mLaunchList->isFull()) {
-        refuse(QStringLiteral("The launch list is full: it holds at most %1 items.").arg(LaunchList::maxCount), txtDesc);
+        refuse(
+            QStringLiteral("The launch list is full: it holds at most %1 items.").arg(LaunchList::maxCount),
+            txtDesc);
         return;
     }
 

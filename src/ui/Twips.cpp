@@ -5,9 +5,8 @@
 
 int twips(int value)
 {
-    static const double dpi = QGuiApplication::primaryScreen()
-        ? QGuiApplication::primaryScreen()->logicalDotsPerInch()
-        : 96.0;
+    static const double dpi =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() : 96.0;
     return qRound(value * dpi / 1440.0);
 }
 
@@ -18,5 +17,6 @@ QRect twipsRect(int left, int top, int width, int height)
 
 QPoint centredTopLeft(const QSize &screenSize, const QSize &windowSize)
 {
-    return {screenSize.width() / 2 - windowSize.width() / 2, screenSize.height() / 2 - windowSize.height() / 2};
+    return {screenSize.width() / 2 - windowSize.width() / 2,
+            screenSize.height() / 2 - windowSize.height() / 2};
 }

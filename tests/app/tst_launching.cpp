@@ -75,8 +75,9 @@ void TestLaunching::launchItemPassesItsFieldsWhole()
     mDoubles->events.clear();
     mDoubles->shellResult = 2;
     LaunchSelectedItem(0, list, 0);
-    QCOMPARE(mDoubles->events, (QStringList{"shell Open|/bin/a||/x|1",
-                                   "box Couldn't launch application...\r\nFile not found.|48|Zanfor 1.0", "end"}));
+    QCOMPARE(mDoubles->events,
+             (QStringList{"shell Open|/bin/a||/x|1",
+                          "box Couldn't launch application...\r\nFile not found.|48|Zanfor 1.0", "end"}));
 }
 
 void TestLaunching::taskManagerStartsWithNoDirectory()

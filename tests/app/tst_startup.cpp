@@ -36,7 +36,8 @@ void TestStartup::startWithoutSettingsFile()
 void TestStartup::startWithThreeItems()
 {
     TestHome home;
-    home.writeIni("[Settings]\nTaskman.exe=xterm\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\nLaunch3=g,h,i\n");
+    home.writeIni(
+        "[Settings]\nTaskman.exe=xterm\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\nLaunch3=g,h,i\n");
     Init init;
     LaunchList list;
     LoadSettings(init, list);
@@ -82,8 +83,9 @@ void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes()
     });
     gConfirmDeletes = qint16(now);
     QVERIFY(SaveSettings(init, list, qint16(atOpen)).ok);
-    QCOMPARE(prompts, asked ? QStringList{"Do you want to save the 'Confirm Deletes' status?|52|Save Changes?"}
-                            : QStringList{});
+    QCOMPARE(prompts, asked
+                          ? QStringList{"Do you want to save the 'Confirm Deletes' status?|52|Save Changes?"}
+                          : QStringList{});
     QCOMPARE(home.readIni(), file);
     QCOMPARE(gConfirmDeletes, qint16(now));
 }

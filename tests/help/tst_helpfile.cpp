@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -26,29 +26,32 @@ void TestHelpFile::shippedFileHasEveryTopic()
 {
     const auto help = HelpFile::load(QStringLiteral(ZANFOR_HELP_FILE));
     QVERIFY(help);
-    const QList<int> used{100,   250,   300,   41000, 41001, 41003, 41004, 41005, 41006, 41008,
-                          41010, 41012, 41016, 41017, 41018, 41019, 41020, 41021, 41023, 41024, 41027};
+    const QList<int> used{100,   250,   300,   41000, 41001, 41003, 41004, 41005, 41006, 41008, 41010,
+                          41012, 41016, 41017, 41018, 41019, 41020, 41021, 41023, 41024, 41027};
     for (const int context : used)
-        QVERIFY2(help->topic(context) && !help->topic(context)->body.isEmpty(), qPrintable(QString::number(context)));
+        QVERIFY2(help->topic(context) && !help->topic(context)->body.isEmpty(),
+                 qPrintable(QString::number(context)));
     QVERIFY(help->topic(help->contentsContext()));
     for (const HelpTopic &topic : help->topics()) {
         QVERIFY2(!topic.title.isEmpty(), qPrintable(QString::number(topic.context)));
         for (const int target : HelpFile::links(topic.body))
-            QVERIFY2(help->topic(target), qPrintable(QStringLiteral("%1 -> %2").arg(topic.context).arg(target)));
+            QVERIFY2(help->topic(target),
+                     qPrintable(QStringLiteral("%1 -> %2").arg(topic.context).arg(target)));
     }
 }
 
 void TestHelpFile::parsesTopicsAndLinks()
 {
-    const HelpFile help = HelpFile::parse("# comment\r\n!contents 5\n@5 Start\nSee [[7]] and [[7|that <one>]].\n\nNext\n"
-                                          "@7 Seven & more\nBody\n");
+    const HelpFile help =
+        HelpFile::parse("# comment\r\n!contents 5\n@5 Start\nSee [[7]] and [[7|that <one>]].\n\nNext\n"
+                        "@7 Seven & more\nBody\n");
     QCOMPARE(help.contentsContext(), 5);
     QCOMPARE(help.topics().size(), 2);
     QCOMPARE(help.topic(7)->title, QStringLiteral("Seven & more"));
     QCOMPARE(HelpFile::links(help.topic(5)->body), (QList<int>{7, 7}));
-    QCOMPARE(help.bodyHtml(*help.topic(5)),
-             QStringLiteral("<p>See <a href=\"topic:7\">Seven &amp; more</a> and <a href=\"topic:7\">that &lt;one&gt;</a>.</p>"
-                            "<p>Next</p>"));
+    QCOMPARE(help.bodyHtml(*help.topic(5)), QStringLiteral("<p>See <a href=\"topic:7\">Seven &amp; more</a> "
+                                                           "and <a href=\"topic:7\">that &lt;one&gt;</a>.</p>"
+                                                           "<p>Next</p>"));
 }
 
 void TestHelpFile::viewerShowsTopicsAndSaysWhatIsMissing_data()
@@ -57,10 +60,14 @@ void TestHelpFile::viewerShowsTopicsAndSaysWhatIsMissing_data()
     QTest::addColumn<int>("context");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("textContains");
-    QTest::newRow("topic 300") << ZANFOR_HELP_FILE << 300 << "The item editor" << "three parts";
-    QTest::newRow("0 is the contents") << ZANFOR_HELP_FILE << 0 << "Zanfor Help Contents" << "pop-up";
-    QTest::newRow("unknown topic") << ZANFOR_HELP_FILE << 12345 << "Topic not found" << "no topic number 12345";
-    QTest::newRow("missing file") << "NO-SUCH.HLP" << 100 << "Help file not found" << "NO-SUCH.HLP could not be found";
+    QTest::newRow("topic 300") << ZANFOR_HELP_FILE << 300 << "The item editor"
+                               << "three parts";
+    QTest::newRow("0 is the contents") << ZANFOR_HELP_FILE << 0 << "Zanfor Help Contents"
+                                       << "pop-up";
+    QTest::newRow("unknown topic") << ZANFOR_HELP_FILE << 12345 << "Topic not found"
+                                   << "no topic number 12345";
+    QTest::newRow("missing file") << "NO-SUCH.HLP" << 100 << "Help file not found"
+                                  << "NO-SUCH.HLP could not be found";
 }
 
 void TestHelpFile::viewerShowsTopicsAndSaysWhatIsMissing()

@@ -14,10 +14,12 @@ void TestFileDialog::oldFiltersBecomeQtFilters_data()
     QTest::addColumn<QString>("old");
     QTest::addColumn<QStringList>("qt");
     QTest::newRow("*.* is every file") << "All Files (*.*)|*.*" << QStringList{"All Files (*)"};
-    QTest::newRow("label showing its patterns") << "Text (*.txt;*.md)|*.txt;*.md" << QStringList{"Text (*.txt *.md)"};
+    QTest::newRow("label showing its patterns")
+        << "Text (*.txt;*.md)|*.txt;*.md" << QStringList{"Text (*.txt *.md)"};
     QTest::newRow("several pairs") << "Programs|*.exe;*.com|Text|*.txt"
                                    << QStringList{"Programs (*.exe *.com)", "Text (*.txt)"};
-    QTest::newRow("label with parentheses") << "Scripts (shell)|*.sh" << QStringList{"Scripts (shell) (*.sh)"};
+    QTest::newRow("label with parentheses")
+        << "Scripts (shell)|*.sh" << QStringList{"Scripts (shell) (*.sh)"};
     QTest::newRow("empty") << "" << QStringList{};
 }
 

@@ -55,7 +55,8 @@ private:
         for (const QByteArray &line : file.readAll().split('\n')) {
             const qsizetype colon = line.indexOf(line.startsWith("Sig") ? ':' : '=');
             if (colon > 0)
-                fields[QString::fromUtf8(line.left(colon))] << QString::fromUtf8(line.mid(colon + 1)).trimmed();
+                fields[QString::fromUtf8(line.left(colon))]
+                    << QString::fromUtf8(line.mid(colon + 1)).trimmed();
         }
         return fields;
     }
@@ -83,9 +84,8 @@ void TestShellExecute::initTestCase()
     QVERIFY(QDir().mkpath(apps));
     qputenv("XDG_DATA_HOME", (mHome.path() + "/.local/share").toLocal8Bit());
     qputenv("XDG_DATA_DIRS", (mHome.path() + "/nothing:/usr/share").toLocal8Bit());
-    writeFile(apps + "/zanfor-probe.desktop",
-              "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + kProbe.toUtf8() +
-                  " %f\nMimeType=text/plain;\n");
+    writeFile(apps + "/zanfor-probe.desktop", "[Desktop Entry]\nType=Application\nName=Probe\nExec=" +
+                                                  kProbe.toUtf8() + " %f\nMimeType=text/plain;\n");
     QVERIFY(QDir().mkpath(mHome.path() + "/.config"));
     writeFile(mHome.path() + "/.config/mimeapps.list",
               "[Default Applications]\ntext/plain=zanfor-probe.desktop\n");
@@ -147,15 +147,22 @@ void TestShellExecute::resultCodes_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("directory");
     QTest::addColumn<int>("expected");
-    QTest::newRow("missing file") << "<home>/no such program" << "" << 2;
-    QTest::newRow("empty file name") << "" << "" << 2;
-    QTest::newRow("not on PATH") << "zanfor-no-such-program" << "" << 2;
-    QTest::newRow("arguments are part of the name") << "/bin/true --version" << "" << 2;
+    QTest::newRow("missing file") << "<home>/no such program"
+                                  << "" << 2;
+    QTest::newRow("empty file name") << ""
+                                     << "" << 2;
+    QTest::newRow("not on PATH") << "zanfor-no-such-program"
+                                 << "" << 2;
+    QTest::newRow("arguments are part of the name") << "/bin/true --version"
+                                                    << "" << 2;
     QTest::newRow("missing working directory") << ZANFOR_PROBE << "<home>/no such folder" << 3;
     QTest::newRow("working directory is a file") << ZANFOR_PROBE << "<home>/report.txt" << 3;
-    QTest::newRow("missing folder on the way") << "<home>/report.txt/x" << "" << 3;
-    QTest::newRow("executable but no program") << "<home>/garbage" << "" << 11;
-    QTest::newRow("document of no associated type") << "<home>/data.zanfor-unknown" << "" << 14;
+    QTest::newRow("missing folder on the way") << "<home>/report.txt/x"
+                                               << "" << 3;
+    QTest::newRow("executable but no program") << "<home>/garbage"
+                                               << "" << 11;
+    QTest::newRow("document of no associated type") << "<home>/data.zanfor-unknown"
+                                                    << "" << 14;
 }
 
 void TestShellExecute::resultCodes()
@@ -188,8 +195,10 @@ void TestShellExecute::desktopEntryRunsItsExecLine_data()
 {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("expectedCwd");
-    QTest::newRow("item's working directory") << "<home>" << "<home>";
-    QTest::newRow("entry's Path when the item gives none") << "" << "/tmp";
+    QTest::newRow("item's working directory") << "<home>"
+                                              << "<home>";
+    QTest::newRow("entry's Path when the item gives none") << ""
+                                                           << "/tmp";
 }
 
 void TestShellExecute::desktopEntryRunsItsExecLine()
@@ -214,9 +223,19 @@ void TestShellExecute::errnoMapsToNearestCode_data()
 {
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("code");
-    for (const auto &[error, code] : std::initializer_list<std::pair<int, int>>{
-             {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3}, {ENAMETOOLONG, 3}, {EACCES, 5}, {EPERM, 5},
-             {ETXTBSY, 5}, {ENOEXEC, 11}, {ENOMEM, 8}, {EAGAIN, 8}, {E2BIG, 8}, {EMFILE, 8}, {ENFILE, 8}})
+    for (const auto &[error, code] : std::initializer_list<std::pair<int, int>>{{ENOENT, 2},
+                                                                                {ENOTDIR, 3},
+                                                                                {ELOOP, 3},
+                                                                                {ENAMETOOLONG, 3},
+                                                                                {EACCES, 5},
+                                                                                {EPERM, 5},
+                                                                                {ETXTBSY, 5},
+                                                                                {ENOEXEC, 11},
+                                                                                {ENOMEM, 8},
+                                                                                {EAGAIN, 8},
+                                                                                {E2BIG, 8},
+                                                                                {EMFILE, 8},
+                                                                                {ENFILE, 8}})
         QTest::newRow(strerror(error)) << error << code;
 }
 

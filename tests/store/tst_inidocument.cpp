@@ -25,31 +25,78 @@ void TestIniDocument::readsByTheOldRules_data()
     QTest::addColumn<QString>("expected"); // "<missing>" when there is no such key
 
     const QByteArray basic = "[Settings]\nTaskman.exe=top\n";
-    QTest::newRow("plain") << basic << "Settings" << "Taskman.exe" << "top";
-    QTest::newRow("names ignore case") << basic << "SETTINGS" << "TASKMAN.EXE" << "top";
-    QTest::newRow("missing key") << basic << "Settings" << "Other" << "<missing>";
-    QTest::newRow("missing section") << basic << "Other" << "Taskman.exe" << "<missing>";
+    QTest::newRow("plain") << basic << "Settings"
+                           << "Taskman.exe"
+                           << "top";
+    QTest::newRow("names ignore case") << basic << "SETTINGS"
+                                       << "TASKMAN.EXE"
+                                       << "top";
+    QTest::newRow("missing key") << basic << "Settings"
+                                 << "Other"
+                                 << "<missing>";
+    QTest::newRow("missing section") << basic << "Other"
+                                     << "Taskman.exe"
+                                     << "<missing>";
     QTest::newRow("blanks around everything")
-        << QByteArray("  [ Settings ]  \n\t Key \t=\t  some value \t\n") << "Settings" << "Key" << "some value";
-    QTest::newRow("double quotes stripped once") << QByteArray("[S]\nK=\"\" a \"\"\n") << "S" << "K" << "\" a \"";
-    QTest::newRow("single quotes stripped") << QByteArray("[S]\nK=' a '\n") << "S" << "K" << " a ";
-    QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nK=\"a'\n") << "S" << "K" << "\"a'";
-    QTest::newRow("a lone quote kept") << QByteArray("[S]\nK=\"\n") << "S" << "K" << "\"";
-    QTest::newRow("comment only at column one") << QByteArray("[S]\n;K=1\n ;K=2\n") << "S" << ";K" << "2";
-    QTest::newRow("commented key is no key") << QByteArray("[S]\n;K=1\n") << "S" << ";K" << "<missing>";
-    QTest::newRow("first key wins") << QByteArray("[S]\nK=1\nk=2\n") << "S" << "K" << "1";
-    QTest::newRow("first section wins") << QByteArray("[S]\nA=1\n[s]\nA=2\nB=3\n") << "S" << "B" << "<missing>";
-    QTest::newRow("line without = is no key") << QByteArray("[S]\nK\nK=v\n") << "S" << "K" << "v";
-    QTest::newRow("CR-only line ends") << QByteArray("[S]\rA=1\rB=2\r") << "S" << "B" << "2";
-    QTest::newRow("CRLF line ends") << QByteArray("[S]\r\nA=1\r\n") << "S" << "A" << "1";
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nA=1\n") << "S" << "A" << "1";
-    QTest::newRow("value holds =") << QByteArray("[S]\nA=b=c\n") << "S" << "A" << "b=c";
-    QTest::newRow("empty value") << QByteArray("[S]\nA=\n") << "S" << "A" << "";
-    QTest::newRow("keys before any section") << QByteArray("A=1\n[S]\n") << "S" << "A" << "<missing>";
-    QTest::newRow("utf-8 value") << QByteArray("[S]\nA=Caf\xC3\xA9\n") << "S" << "A" << QString::fromUtf8("Café");
-    QTest::newRow("header without ]") << QByteArray("[S\nA=1\n") << "S" << "A" << "1";
-    QTest::newRow("text after ]") << QByteArray("[S] junk\nA=1\n") << "S" << "A" << "1";
-    QTest::newRow("last line without newline") << QByteArray("[S]\nA=1") << "S" << "A" << "1";
+        << QByteArray("  [ Settings ]  \n\t Key \t=\t  some value \t\n") << "Settings"
+        << "Key"
+        << "some value";
+    QTest::newRow("double quotes stripped once") << QByteArray("[S]\nK=\"\" a \"\"\n") << "S"
+                                                 << "K"
+                                                 << "\" a \"";
+    QTest::newRow("single quotes stripped") << QByteArray("[S]\nK=' a '\n") << "S"
+                                            << "K"
+                                            << " a ";
+    QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nK=\"a'\n") << "S"
+                                           << "K"
+                                           << "\"a'";
+    QTest::newRow("a lone quote kept") << QByteArray("[S]\nK=\"\n") << "S"
+                                       << "K"
+                                       << "\"";
+    QTest::newRow("comment only at column one") << QByteArray("[S]\n;K=1\n ;K=2\n") << "S"
+                                                << ";K"
+                                                << "2";
+    QTest::newRow("commented key is no key") << QByteArray("[S]\n;K=1\n") << "S"
+                                             << ";K"
+                                             << "<missing>";
+    QTest::newRow("first key wins") << QByteArray("[S]\nK=1\nk=2\n") << "S"
+                                    << "K"
+                                    << "1";
+    QTest::newRow("first section wins") << QByteArray("[S]\nA=1\n[s]\nA=2\nB=3\n") << "S"
+                                        << "B"
+                                        << "<missing>";
+    QTest::newRow("line without = is no key") << QByteArray("[S]\nK\nK=v\n") << "S"
+                                              << "K"
+                                              << "v";
+    QTest::newRow("CR-only line ends") << QByteArray("[S]\rA=1\rB=2\r") << "S"
+                                       << "B"
+                                       << "2";
+    QTest::newRow("CRLF line ends") << QByteArray("[S]\r\nA=1\r\n") << "S"
+                                    << "A"
+                                    << "1";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[S]\nA=1\n") << "S"
+                                     << "A"
+                                     << "1";
+    QTest::newRow("value holds =") << QByteArray("[S]\nA=b=c\n") << "S"
+                                   << "A"
+                                   << "b=c";
+    QTest::newRow("empty value") << QByteArray("[S]\nA=\n") << "S"
+                                 << "A"
+                                 << "";
+    QTest::newRow("keys before any section") << QByteArray("A=1\n[S]\n") << "S"
+                                             << "A"
+                                             << "<missing>";
+    QTest::newRow("utf-8 value") << QByteArray("[S]\nA=Caf\xC3\xA9\n") << "S"
+                                 << "A" << QString::fromUtf8("Café");
+    QTest::newRow("header without ]") << QByteArray("[S\nA=1\n") << "S"
+                                      << "A"
+                                      << "1";
+    QTest::newRow("text after ]") << QByteArray("[S] junk\nA=1\n") << "S"
+                                  << "A"
+                                  << "1";
+    QTest::newRow("last line without newline") << QByteArray("[S]\nA=1") << "S"
+                                               << "A"
+                                               << "1";
 }
 
 void TestIniDocument::readsByTheOldRules()
@@ -68,8 +115,10 @@ void TestIniDocument::rewriteKeepsUnchangedBytes_data()
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("comments, blanks, other sections, unknown keys")
-        << QByteArray("; mine\n\n[Other]\nx = 1 \n[Settings]\n  Unknown = keep  \nLaunch1=old\n\n[Tail]\ny=2\n")
-        << QByteArray("; mine\n\n[Other]\nx = 1 \n[Settings]\n  Unknown = keep  \nLaunch1=new\nLaunch2=two\n\n[Tail]\ny=2\n");
+        << QByteArray(
+               "; mine\n\n[Other]\nx = 1 \n[Settings]\n  Unknown = keep  \nLaunch1=old\n\n[Tail]\ny=2\n")
+        << QByteArray("; mine\n\n[Other]\nx = 1 \n[Settings]\n  Unknown = keep  "
+                      "\nLaunch1=new\nLaunch2=two\n\n[Tail]\ny=2\n");
     QTest::newRow("CRLF endings and BOM")
         << QByteArray("\xEF\xBB\xBF[Settings]\r\nLaunch1=old\r\nGone=1\r\n")
         << QByteArray("\xEF\xBB\xBF[Settings]\r\nLaunch1=new\r\nLaunch2=two\r\n");
@@ -77,8 +126,7 @@ void TestIniDocument::rewriteKeepsUnchangedBytes_data()
         << QByteArray("[Settings]\rLaunch1=old\rGone=1\r")
         << QByteArray("[Settings]\rLaunch1=new\rLaunch2=two\r");
     QTest::newRow("last line without newline")
-        << QByteArray("[Settings]\nLaunch1=old")
-        << QByteArray("[Settings]\nLaunch1=new\nLaunch2=two\n");
+        << QByteArray("[Settings]\nLaunch1=old") << QByteArray("[Settings]\nLaunch1=new\nLaunch2=two\n");
     QTest::newRow("changed key keeps its spelling and place")
         << QByteArray("[settings]\nLAUNCH1 = old\nZ=1\ngone=1\n")
         << QByteArray("[settings]\nLAUNCH1=new\nZ=1\nLaunch2=two\n");
@@ -152,7 +200,8 @@ void TestIniDocument::badInputLoadsWithDefinedResult_data()
         binary.append(char(i));
     QTest::newRow("binary bytes") << QByteArray("[S]\nA=1\n" + binary) << "1";
     QTest::newRow("NUL bytes") << QByteArray("[S]\nA=x\0y\n", 10) << QStringLiteral("x") + QChar(0) + u'y';
-    QTest::newRow("1 MiB line") << QByteArray("[S]\nA=" + QByteArray(1 << 20, 'v') + "\n") << QString(1 << 20, u'v');
+    QTest::newRow("1 MiB line") << QByteArray("[S]\nA=" + QByteArray(1 << 20, 'v') + "\n")
+                                << QString(1 << 20, u'v');
     QTest::newRow("lone CRs") << QByteArray("\r\r[S]\r\rA=1\r") << "1";
     QTest::newRow("duplicate sections") << QByteArray("[S]\nB=0\n[S]\nA=2\n[S]\nA=3\n") << "<missing>";
 }
@@ -183,7 +232,8 @@ void TestIniDocument::newSectionGoesAtTheEnd()
     QCOMPARE(onlyDelete.serialize(), QByteArray("[A]\n"));
     // Names with other than ASCII letters match case-insensitively too.
     IniDocument unicode = IniDocument::parse(QString::fromUtf8("[Ärger]\nSchlüssel=1\n").toUtf8());
-    QCOMPARE(unicode.value(QString::fromUtf8("ärger"), QString::fromUtf8("SCHLÜSSEL")), std::optional<QString>("1"));
+    QCOMPARE(unicode.value(QString::fromUtf8("ärger"), QString::fromUtf8("SCHLÜSSEL")),
+             std::optional<QString>("1"));
 }
 
 QTEST_GUILESS_MAIN(TestIniDocument)

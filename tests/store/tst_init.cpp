@@ -88,9 +88,12 @@ void TestInit::pathFollowsXdgRules_data()
 {
     QTest::addColumn<QString>("xdgConfigHome");
     QTest::addColumn<QString>("expectedBelowHome");
-    QTest::newRow("absolute XDG_CONFIG_HOME") << "<home>/cfg" << "/cfg/zanfor/ZANFOR.INI";
-    QTest::newRow("relative XDG_CONFIG_HOME is ignored") << "cfg" << "/.config/zanfor/ZANFOR.INI";
-    QTest::newRow("unset") << "" << "/.config/zanfor/ZANFOR.INI";
+    QTest::newRow("absolute XDG_CONFIG_HOME") << "<home>/cfg"
+                                              << "/cfg/zanfor/ZANFOR.INI";
+    QTest::newRow("relative XDG_CONFIG_HOME is ignored") << "cfg"
+                                                         << "/.config/zanfor/ZANFOR.INI";
+    QTest::newRow("unset") << ""
+                           << "/.config/zanfor/ZANFOR.INI";
 }
 
 void TestInit::pathFollowsXdgRules()
@@ -174,9 +177,12 @@ void TestInit::failedSaveReportsAndKeepsOldFile_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("read-only file") << "readonly" << "Permission denied";
-    QTest::newRow("folder is a file") << "notdir" << "Not a directory";
-    QTest::newRow("injected write failure") << "inject" << "No space left on device";
+    QTest::newRow("read-only file") << "readonly"
+                                    << "Permission denied";
+    QTest::newRow("folder is a file") << "notdir"
+                                      << "Not a directory";
+    QTest::newRow("injected write failure") << "inject"
+                                            << "No space left on device";
 }
 
 void TestInit::failedSaveReportsAndKeepsOldFile()

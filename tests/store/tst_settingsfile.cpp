@@ -46,14 +46,34 @@ void TestSettingsFile::launchValueSplitsAtFirstTwoCommas_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("directory");
-    QTest::newRow("three fields") << "Control Panel,C:\\WINDOWS\\WINFILE.EXE,C:\\WINDOWS" << "Control Panel"
-                                  << "C:\\WINDOWS\\WINFILE.EXE" << "C:\\WINDOWS";
-    QTest::newRow("commas in the directory") << "A,B,C,D" << "A" << "B" << "C,D";
-    QTest::newRow("just two commas") << ",," << "" << "" << "";
-    QTest::newRow("ends with second comma") << "A,B," << "A" << "B" << "";
-    QTest::newRow("begins with comma") << ",B,C" << "" << "B" << "C";
-    QTest::newRow("no comma") << "Notepad" << "Notepad" << "" << "";
-    QTest::newRow("one comma") << "Notepad,/usr/bin/gedit" << "Notepad" << "/usr/bin/gedit" << "";
+    QTest::newRow("three fields") << "Control Panel,C:\\WINDOWS\\WINFILE.EXE,C:\\WINDOWS"
+                                  << "Control Panel"
+                                  << "C:\\WINDOWS\\WINFILE.EXE"
+                                  << "C:\\WINDOWS";
+    QTest::newRow("commas in the directory") << "A,B,C,D"
+                                             << "A"
+                                             << "B"
+                                             << "C,D";
+    QTest::newRow("just two commas") << ",,"
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("ends with second comma") << "A,B,"
+                                            << "A"
+                                            << "B"
+                                            << "";
+    QTest::newRow("begins with comma") << ",B,C"
+                                       << ""
+                                       << "B"
+                                       << "C";
+    QTest::newRow("no comma") << "Notepad"
+                              << "Notepad"
+                              << ""
+                              << "";
+    QTest::newRow("one comma") << "Notepad,/usr/bin/gedit"
+                               << "Notepad"
+                               << "/usr/bin/gedit"
+                               << "";
 }
 
 void TestSettingsFile::launchValueSplitsAtFirstTwoCommas()
@@ -153,16 +173,18 @@ void TestSettingsFile::saveWritesAndDeletesLaunchKeys_data()
     QTest::addColumn<QByteArray>("after");
 
     const QByteArray head = "[Settings]\n";
-    QTest::newRow("5 items, delete 2") << head + launchLines(1, 5) << 2 << 0
-                                       << head + "Launch1=Item 3,/bin/p3,/d\nLaunch2=Item 4,/bin/p4,/d\nLaunch3=Item 5,/bin/p5,/d\n";
+    QTest::newRow("5 items, delete 2")
+        << head + launchLines(1, 5) << 2 << 0
+        << head + "Launch1=Item 3,/bin/p3,/d\nLaunch2=Item 4,/bin/p4,/d\nLaunch3=Item 5,/bin/p5,/d\n";
     QTest::newRow("5 items, delete all") << head + launchLines(1, 5) << 5 << 0 << head;
-    QTest::newRow("3 items, add 2") << head + launchLines(1, 3) << 0 << 2 << head + launchLines(1, 3) +
-        "Launch4=Item 1,/bin/p1,/d\nLaunch5=Item 2,/bin/p2,/d\n";
-    QTest::newRow("gap: Launch4 untouched") << head + launchLines(1, 2) + "Launch4=x,y,z\n" << 0 << 0
-                                            << head + launchLines(1, 2) + "Launch4=x,y,z\n";
+    QTest::newRow("3 items, add 2") << head + launchLines(1, 3) << 0 << 2
+                                    << head + launchLines(1, 3) +
+                                           "Launch4=Item 1,/bin/p1,/d\nLaunch5=Item 2,/bin/p2,/d\n";
+    QTest::newRow("gap: Launch4 untouched") << head + launchLines(1, 2) + "Launch4=x,y,z\n"
+                                            << 0 << 0 << head + launchLines(1, 2) + "Launch4=x,y,z\n";
     QTest::newRow("gap: Launch4 untouched after delete")
-        << head + launchLines(1, 2) + "Launch4=x,y,z\n" << 1 << 0
-        << head + "Launch1=Item 2,/bin/p2,/d\nLaunch4=x,y,z\n";
+        << head + launchLines(1, 2) + "Launch4=x,y,z\n"
+        << 1 << 0 << head + "Launch1=Item 2,/bin/p2,/d\nLaunch4=x,y,z\n";
     QTest::newRow("no keys, add none") << QByteArray() << 0 << 0 << QByteArray();
     QTest::newRow("10 items") << QByteArray() << 0 << 10 << head + launchLines(1, 10);
     QTest::newRow("100 items") << QByteArray() << 0 << 100 << head + launchLines(1, 100);

@@ -8,7 +8,8 @@ TestHome::TestHome()
     qputenv("HOME", mDir.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (mDir.path() + QStringLiteral("/.config")).toLocal8Bit());
     QDir(mDir.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(mDir.path() + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(mDir.path() + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", (mDir.path() + QStringLiteral("/run")).toLocal8Bit());
 }
 
@@ -28,5 +29,6 @@ QByteArray TestHome::readIni() const
 
 QStringList TestHome::configFolderEntries() const
 {
-    return QDir(configFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(configFolder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }

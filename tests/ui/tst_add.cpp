@@ -90,14 +90,34 @@ void TestAdd::commitChecksFields_data()
     const QString desc = "You must specify an item description.\r\n\r\nExample: Control Panel";
     const QString path = "You must specify a path and filename.\r\n\r\nExample: C:\\WINDOWS\\WINFILE.EXE";
     const QString dir = "You must specify the program's working directory.\r\n\r\nExample: C:\\WINDOWS";
-    QTest::newRow("all empty: only the description") << "" << "" << "" << desc << 0;
-    QTest::newRow("empty path") << "A" << "" << "/d" << path << 1;
-    QTest::newRow("empty directory") << "A" << "/bin/a" << "" << dir << 2;
-    QTest::newRow("comma in description") << "A,B" << "" << "" << "The item description can't contain a comma." << 0;
-    QTest::newRow("comma in path") << "A" << "/bin/a,b" << "" << "The path and filename can't contain a comma." << 1;
-    QTest::newRow("empty path before directory comma") << "A" << "" << "/d,e" << path << 1;
-    QTest::newRow("comma in directory is fine") << "A" << "/bin/a" << "/d,e" << "" << 0;
-    QTest::newRow("blank description stored as typed") << "   " << "/bin/a" << "/d" << "" << 0;
+    QTest::newRow("all empty: only the description") << ""
+                                                     << ""
+                                                     << "" << desc << 0;
+    QTest::newRow("empty path") << "A"
+                                << ""
+                                << "/d" << path << 1;
+    QTest::newRow("empty directory") << "A"
+                                     << "/bin/a"
+                                     << "" << dir << 2;
+    QTest::newRow("comma in description") << "A,B"
+                                          << ""
+                                          << ""
+                                          << "The item description can't contain a comma." << 0;
+    QTest::newRow("comma in path") << "A"
+                                   << "/bin/a,b"
+                                   << ""
+                                   << "The path and filename can't contain a comma." << 1;
+    QTest::newRow("empty path before directory comma") << "A"
+                                                       << ""
+                                                       << "/d,e" << path << 1;
+    QTest::newRow("comma in directory is fine") << "A"
+                                                << "/bin/a"
+                                                << "/d,e"
+                                                << "" << 0;
+    QTest::newRow("blank description stored as typed") << "   "
+                                                       << "/bin/a"
+                                                       << "/d"
+                                                       << "" << 0;
 }
 
 void TestAdd::commitChecksFields()
@@ -121,7 +141,8 @@ void TestAdd::commitChecksFields()
     });
     if (message.isEmpty()) {
         QVERIFY(mDoubles->of("box").isEmpty());
-        QCOMPARE(launchFields(), (QStringList{"One,/bin/one,/d1", description + ',' + program + ',' + directory}));
+        QCOMPARE(launchFields(),
+                 (QStringList{"One,/bin/one,/d1", description + ',' + program + ',' + directory}));
         QCOMPARE(dialogList(), (QStringList{"One", description}));
         QCOMPARE(gListChanged, kTrue);
     } else {
@@ -163,14 +184,16 @@ void TestAdd::changeMovesItemToTheEnd()
         editor.txtDesc->setText("One changed");
         QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton);
     });
-    QCOMPARE(launchFields(), (QStringList{"Two,/bin/two,/d2", "Three,/bin/three,/d3", "One changed,/bin/one,/d1"}));
+    QCOMPARE(launchFields(),
+             (QStringList{"Two,/bin/two,/d2", "Three,/bin/three,/d3", "One changed,/bin/one,/d1"}));
     QCOMPARE(dialogList(), (QStringList{"Two", "Three", "One changed"}));
     QCOMPARE(gEditIndex, qint16(-1));
     QCOMPARE(mDialog->cmdLLAction[1]->isEnabled(), mDialog->listIndex() > -1);
 
     QTest::mouseClick(mDialog->cmdChoice[0], Qt::LeftButton);
-    QCOMPARE(mHome->readIni(), QByteArray("[Settings]\nLaunch1=Two,/bin/two,/d2\nLaunch2=Three,/bin/three,/d3\n"
-                                          "Launch3=One changed,/bin/one,/d1\n"));
+    QCOMPARE(mHome->readIni(),
+             QByteArray("[Settings]\nLaunch1=Two,/bin/two,/d2\nLaunch2=Three,/bin/three,/d3\n"
+                        "Launch3=One changed,/bin/one,/d1\n"));
 }
 
 void TestAdd::eachUseStartsFromTheLayout()
@@ -273,7 +296,8 @@ void TestAdd::helpAndF1()
         editor.txtFilename->setFocus();
         QTest::keyClick(editor.txtFilename, Qt::Key_F1);
     });
-    QCOMPARE(mDoubles->of("help"), (QStringList{"ZANFOR.HLP|300|Zanfor Help", "ZANFOR.HLP|41017|Zanfor Help"}));
+    QCOMPARE(mDoubles->of("help"),
+             (QStringList{"ZANFOR.HLP|300|Zanfor Help", "ZANFOR.HLP|41017|Zanfor Help"}));
 }
 
 void TestAdd::fullListTakesNoMoreItems()
@@ -290,7 +314,8 @@ void TestAdd::fullListTakesNoMoreItems()
         QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton);
         QVERIFY(editor.isVisible());
     });
-    QCOMPARE(mDoubles->of("box"), QStringList{"The launch list is full: it holds at most 32767 items.|16|Zanfor 1.0"});
+    QCOMPARE(mDoubles->of("box"),
+             QStringList{"The launch list is full: it holds at most 32767 items.|16|Zanfor 1.0"});
     QCOMPARE(mList->count(), LaunchList::maxCount);
     QCOMPARE(gListChanged, kFalse);
     // A change of a full list still works: it removes before it appends.

@@ -118,8 +118,10 @@ void TestConfig::deleteSelects()
     mDoubles->messageBoxAnswer = answer;
     QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
 
-    QCOMPARE(mDoubles->of("box"),
-             QStringList{QStringLiteral("Are you sure you want to delete the item:\r\n\r\nItem %1|52|Delete Item").arg(index + 1)});
+    QCOMPARE(
+        mDoubles->of("box"),
+        QStringList{QStringLiteral("Are you sure you want to delete the item:\r\n\r\nItem %1|52|Delete Item")
+                        .arg(index + 1)});
     const bool deleted = answer == 6;
     QCOMPARE(mList->count(), deleted ? items - 1 : items);
     QCOMPARE(d.lstLaunchList->model()->rowCount(), mList->count());
@@ -149,12 +151,14 @@ void TestConfig::okSavesWhatChanged_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QByteArray>("after");
-    const QString prompt = QStringLiteral("Do you want to save the 'Confirm Deletes' status?|52|Save Changes?");
+    const QString prompt =
+        QStringLiteral("Do you want to save the 'Confirm Deletes' status?|52|Save Changes?");
     const QByteArray old = "[Settings]\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\n";
     QTest::newRow("nothing changed") << old << 0 << false << 6 << QStringList{} << old;
     QTest::newRow("toggled twice") << old << 2 << false << 6 << QStringList{} << old;
     QTest::newRow("toggled, Yes") << old << 1 << false << 6 << QStringList{prompt}
-                                  << QByteArray("[Settings]\nConfirmDeletes=-1\nLaunch1=a,b,c\nLaunch2=d,e,f\n");
+                                  << QByteArray(
+                                         "[Settings]\nConfirmDeletes=-1\nLaunch1=a,b,c\nLaunch2=d,e,f\n");
     QTest::newRow("toggled, No") << old << 1 << false << 7 << QStringList{prompt} << old;
     QTest::newRow("5 opens checked; toggled twice")
         << QByteArray("[Settings]\nConfirmDeletes=5\n") << 2 << false << 6 << QStringList{}
@@ -239,7 +243,8 @@ void TestConfig::failedSaveIsReportedAndDialogStays()
     QTest::mouseClick(d.cmdChoice[0], Qt::LeftButton);
     const QStringList boxes = mDoubles->of("box");
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes[0].startsWith("The settings could not be saved.\r\n" + mHome->iniPath() + ": Permission denied"),
+    QVERIFY2(boxes[0].startsWith("The settings could not be saved.\r\n" + mHome->iniPath() +
+                                 ": Permission denied"),
              qPrintable(boxes[0]));
     QVERIFY(boxes[0].endsWith("|48|Zanfor 1.0"));
     QVERIFY(d.isVisible());

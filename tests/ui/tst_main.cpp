@@ -49,8 +49,12 @@ private:
         const QWidget *focus = QApplication::focusWidget();
         const frmMain &w = *mWindow;
         for (const auto &[widget, name] : std::initializer_list<std::pair<const QWidget *, const char *>>{
-                 {w.cmdTaskMan, "cmdTaskMan"}, {w.cmdCancel, "cmdCancel"}, {w.lstMainLaunch, "lstMainLaunch"},
-                 {w.cmdLaunch, "cmdLaunch"}, {w.cmdListSetup, "cmdListSetup"}, {w.cmdHelp, "cmdHelp"}})
+                 {w.cmdTaskMan, "cmdTaskMan"},
+                 {w.cmdCancel, "cmdCancel"},
+                 {w.lstMainLaunch, "lstMainLaunch"},
+                 {w.cmdLaunch, "cmdLaunch"},
+                 {w.cmdListSetup, "cmdListSetup"},
+                 {w.cmdHelp, "cmdHelp"}})
             if (focus == widget)
                 return QString::fromLatin1(name);
         return QStringLiteral("?");
@@ -105,11 +109,14 @@ void TestMain::keysFromTheStart_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("Enter starts the task manager") << int(Qt::Key_Return) << QStringList{"shell Open|top|||1", "end"};
+    QTest::newRow("Enter starts the task manager")
+        << int(Qt::Key_Return) << QStringList{"shell Open|top|||1", "end"};
     QTest::newRow("Esc ends") << int(Qt::Key_Escape) << QStringList{"end"};
-    QTest::newRow("Alt+T: Task Manager") << (Qt::ALT | Qt::Key_T).toCombined() << QStringList{"shell Open|top|||1", "end"};
+    QTest::newRow("Alt+T: Task Manager")
+        << (Qt::ALT | Qt::Key_T).toCombined() << QStringList{"shell Open|top|||1", "end"};
     QTest::newRow("Alt+C: Cancel") << (Qt::ALT | Qt::Key_C).toCombined() << QStringList{"end"};
-    QTest::newRow("Alt+H: Help") << (Qt::ALT | Qt::Key_H).toCombined() << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
+    QTest::newRow("Alt+H: Help") << (Qt::ALT | Qt::Key_H).toCombined()
+                                 << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
 }
 
 void TestMain::keysFromTheStart()
@@ -133,7 +140,7 @@ void TestMain::tabWalk()
     };
     // From Task Manager: the list selects item 0; leaving it for Cancel clears it;
     // the disabled Launch is skipped; back in the list the remembered item returns.
-    const Stop stops[] = {{"lstMainLaunch", true, 0}, {"cmdCancel", false, -1}, {"cmdListSetup", false, -1},
+    const Stop stops[] = {{"lstMainLaunch", true, 0}, {"cmdCancel", false, -1},  {"cmdListSetup", false, -1},
                           {"cmdHelp", false, -1},     {"cmdTaskMan", false, -1}, {"lstMainLaunch", true, 0}};
     for (const Stop &stop : stops) {
         press(Qt::Key_Tab);
@@ -167,7 +174,8 @@ void TestMain::clickInListFromButtonsForm()
 {
     frmMain &w = open();
     QListView *list = w.lstMainLaunch;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.launchList().index(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(w.launchList().index(1)).center());
     QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
     QCOMPARE(w.listIndex(), 1);
     QVERIFY(w.cmdLaunch->isEnabled());
@@ -203,7 +211,7 @@ void TestMain::rememberedIndexPastTheEnd()
     frmMain &w = open();
     press(Qt::Key_Tab);
     press(Qt::Key_End);
-    press(Qt::Key_Tab); // stores 2, clears the selection
+    press(Qt::Key_Tab);         // stores 2, clears the selection
     w.launchList().removeAt(2); // as a delete in the configuration dialog would
     press(Qt::Key_Backtab);
     QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
@@ -259,13 +267,14 @@ void TestMain::closingTheWindowEndsTheProgram()
 void TestMain::isCentredAndLaidOut()
 {
     frmMain &w = open();
-    QCOMPARE(w.size(), QSize(265, 282)); // 3975 x 4230 twips at 96 DPI
+    QCOMPARE(w.size(), QSize(265, 282));                         // 3975 x 4230 twips at 96 DPI
     QCOMPARE(w.cmdLaunch->mapTo(&w, QPoint()), QPoint(24, 208)); // 360, 3120 twips
     const QRect screen = w.screen()->geometry();
     // Centred before it is first shown, when the frame is not known yet: the client
     // area is centred to within the frame's width.
     const QPoint offCentre = w.geometry().center() - screen.center();
-    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4, qPrintable(QString::number(offCentre.x())));
+    QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4,
+             qPrintable(QString::number(offCentre.x())));
     QCOMPARE(centredTopLeft(QSize(200, 100), QSize(300, 151)), QPoint(-50, -25)); // larger than the screen
 }
 

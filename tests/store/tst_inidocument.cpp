@@ -15,6 +15,7 @@ private Q_SLOTS:
     void badInputLoadsWithDefinedResult_data();
     void badInputLoadsWithDefinedResult();
     void newSectionGoesAtTheEnd();
+    void lookupsInAnyOrderAgree();
 };
 
 void TestIniDocument::readsByTheOldRules_data()
@@ -234,6 +235,27 @@ void TestIniDocument::newSectionGoesAtTheEnd()
     IniDocument unicode = IniDocument::parse(QString::fromUtf8("[Ärger]\nSchlüssel=1\n").toUtf8());
     QCOMPARE(unicode.value(QString::fromUtf8("ärger"), QString::fromUtf8("SCHLÜSSEL")),
              std::optional<QString>("1"));
+}
+
+// Lookups in the file's own order take a short cut; every order must give the same.
+void TestIniDocument::lookupsInAnyOrderAgree()
+{
+    const QByteArray file =
+        QString::fromUtf8("[S]\nA=1\nB=2\nA=dup\nC=3\n\u212A=kelvin\n[T]\nA=t\n[S]\nD=no\n").toUtf8();
+    const std::vector<std::pair<QString, QString>> expected{
+        {"A", "1"}, {"B", "2"}, {"C", "3"}, {"k", "kelvin"}, {"D", "<missing>"}};
+    const IniDocument doc = IniDocument::parse(file);
+    const auto lookUp = [&doc](const QString &key) {
+        return doc.value(QStringLiteral("S"), key).value_or(QStringLiteral("<missing>"));
+    };
+    for (const auto &[key, value] : expected) // in file order
+        QCOMPARE(lookUp(key), value);
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) // backwards
+        QCOMPARE(lookUp(it->first), it->second);
+    for (const auto &[key, value] : expected) { // alternating sections
+        QCOMPARE(doc.value(QStringLiteral("T"), u"a"), std::optional<QString>(QStringLiteral("t")));
+        QCOMPARE(lookUp(key), value);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniDocument)

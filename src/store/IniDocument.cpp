@@ -78,6 +78,8 @@ bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) 
 {
     if (a.size() != b.size())
         return false;
+    if (a == b) // names are mostly spelled alike
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;

@@ -128,7 +128,8 @@ void IniDocument::NameIndex::place(const Slot &slot)
 }
 
 template <typename NameOf>
-bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf)
+bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf,
+                                            qsizetype *existing)
 {
     if ((mCount + 1) * 2 > mSlots.size())
         reserve(mCount + 1);
@@ -141,8 +142,11 @@ bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype tar
             ++mCount;
             return true;
         }
-        if (slot.hash == hash && NameEqual()(nameOf(slot.target), name))
+        if (slot.hash == hash && NameEqual()(nameOf(slot.target), name)) {
+            if (existing)
+                *existing = slot.target;
             return false; // the first of a name wins
+        }
     }
 }
 
@@ -252,8 +256,11 @@ IniDocument IniDocument::parse(QByteArray bytes)
             key = doc.keepName(caseFolded(key));
             doc.mFoldedKeyNames.insert(qsizetype(n), key);
         }
+        qsizetype first = -1;
         line.firstOfName = doc.mSections[static_cast<std::size_t>(line.section)].keys.insertIfAbsent(
-            key, qsizetype(n), keyName);
+            key, qsizetype(n), keyName, &first);
+        if (!line.firstOfName)
+            doc.mLaterDuplicates[first].append(qsizetype(n)); // deleting the key deletes these too
     }
     return doc;
 }
@@ -389,7 +396,10 @@ void IniDocument::remove(const QString &section, QStringView key)
         return;
     const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
     if (target >= 0) {
+        // A repeat of the key would be found once the first line is gone.
         mLines[static_cast<std::size_t>(target)].state = LineState::Removed;
+        for (const qsizetype repeat : mLaterDuplicates.value(target))
+            mLines[static_cast<std::size_t>(repeat)].state = LineState::Removed;
         mChanged = true;
     } else if (target < -1) {
         mNewKeys[newKeyOf(target)].removed = true;

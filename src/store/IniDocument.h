@@ -54,9 +54,10 @@ private:
     public:
         /// Where the name points, or -1.
         template <typename NameOf> qsizetype find(std::string_view name, const NameOf &nameOf) const;
-        /// False when the name was there already.
+        /// False when the name was there already; then *existing, if given, is where it points.
         template <typename NameOf>
-        bool insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf);
+        bool insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf,
+                            qsizetype *existing = nullptr);
         /// Room for count names without growing.
         void reserve(std::size_t count);
 
@@ -121,8 +122,9 @@ private:
     std::vector<Section> mSections;
     NameIndex mSectionIndex; // folded name -> the first section of that name
     std::vector<NewKey> mNewKeys;
-    std::deque<QByteArray> mOwnedNames;                 // names that do not point into mBytes
-    QHash<qsizetype, std::string_view> mFoldedKeyNames; // lines whose key is not ASCII
+    std::deque<QByteArray> mOwnedNames;                  // names that do not point into mBytes
+    QHash<qsizetype, std::string_view> mFoldedKeyNames;  // lines whose key is not ASCII
+    QHash<qsizetype, QList<qsizetype>> mLaterDuplicates; // first line of a key -> its repeats
     bool mChanged = false;
     // Keys are mostly asked for in the order the file holds them, and all in one
     // section: these let such a lookup skip the index.

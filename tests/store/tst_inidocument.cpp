@@ -137,6 +137,9 @@ void TestIniDocument::rewriteKeepsUnchangedBytes_data()
     QTest::newRow("only the first of duplicate keys changes")
         << QByteArray("[Settings]\nLaunch1=a\nLaunch1=b\n")
         << QByteArray("[Settings]\nLaunch1=new\nLaunch1=b\nLaunch2=two\n");
+    QTest::newRow("a deleted key goes with its repeats")
+        << QByteArray("[Settings]\nGone=1\nLaunch1=a\ngone=2\n[Other]\nGone=3\n[settings]\nGone=4\n")
+        << QByteArray("[Settings]\nLaunch1=new\nLaunch2=two\n[Other]\nGone=3\n[settings]\nGone=4\n");
 }
 
 void TestIniDocument::rewriteKeepsUnchangedBytes()

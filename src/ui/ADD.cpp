@@ -62,10 +62,8 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
     const std::array<int, 4> buttonTops{120, 570, 1020, 1560};
     const std::array<int, 4> buttonHelp{41023, 41004, 41003, 41001};
     for (int i = 0; i < 4; ++i) {
-        cmdWhat[i] = new QPushButton(buttonCaptions[i], this);
-        cmdWhat[i]->setGeometry(twipsRect(4800, buttonTops[i], 1335, 375));
-        cmdWhat[i]->setAutoDefault(true);
-        setHelpContext(cmdWhat[i], buttonHelp[i]);
+        cmdWhat[i] =
+            commandButton(this, buttonCaptions[i], twipsRect(4800, buttonTops[i], 1335, 375), buttonHelp[i]);
         connect(cmdWhat[i], &QPushButton::clicked, this, [this, i] { cmdWhat_Click(i); });
     }
     cmdWhat[0]->setDefault(true);

@@ -25,13 +25,7 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
     setWindowTitle(QStringLiteral("Configure"));
     setUpWindow(this, 3975, 4320);
 
-    lstLaunchList = new QListView(this);
-    lstLaunchList->setGeometry(twipsRect(360, 360, 3255, 1590));
-    lstLaunchList->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstLaunchList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstLaunchList->setUniformItemSizes(true);
-    lstLaunchList->setModel(&mDialogList);
-    setHelpContext(lstLaunchList, 41021);
+    lstLaunchList = listBox(this, &mDialogList, twipsRect(360, 360, 3255, 1590), 41021);
     Label1 = new QLabel(QStringLiteral("&Launch List:"), this);
     Label1->setGeometry(twipsRect(360, 120, 1065, 195));
     Label1->setBuddy(lstLaunchList);
@@ -40,20 +34,16 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
     const std::array<int, 2> choiceLefts{360, 2280};
     const std::array<int, 2> choiceHelp{41024, 41001};
     for (int i = 0; i < 2; ++i) {
-        cmdChoice[i] = new QPushButton(choiceCaptions[i], this);
-        cmdChoice[i]->setGeometry(twipsRect(choiceLefts[i], 3840, 1335, 375));
-        cmdChoice[i]->setAutoDefault(true);
-        setHelpContext(cmdChoice[i], choiceHelp[i]);
+        cmdChoice[i] =
+            commandButton(this, choiceCaptions[i], twipsRect(choiceLefts[i], 3840, 1335, 375), choiceHelp[i]);
         connect(cmdChoice[i], &QPushButton::clicked, this, [this, i] { cmdChoice_Click(i); });
     }
     const std::array<QString, 3> actionCaptions{QStringLiteral("&Add..."), QStringLiteral("&Change"),
                                                 QStringLiteral("&Delete")};
     const std::array<int, 3> actionHelp{41000, 41006, 41012};
     for (int i = 0; i < 3; ++i) {
-        cmdLLAction[i] = new QPushButton(actionCaptions[i], this);
-        cmdLLAction[i]->setGeometry(twipsRect(360, 2040 + 480 * i, 1335, 375));
-        cmdLLAction[i]->setAutoDefault(true);
-        setHelpContext(cmdLLAction[i], actionHelp[i]);
+        cmdLLAction[i] =
+            commandButton(this, actionCaptions[i], twipsRect(360, 2040 + 480 * i, 1335, 375), actionHelp[i]);
         connect(cmdLLAction[i], &QPushButton::clicked, this, [this, i] { cmdLLAction_Click(i); });
     }
     chkConfDeletes = new QCheckBox(QStringLiteral("Co&nfirm Deletes"), this);
@@ -100,11 +90,7 @@ void frmConfigure::Form_Load()
     lstLaunchList_Click();
 }
 
-int frmConfigure::listIndex() const
-{
-    const QModelIndexList rows = lstLaunchList->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst().row();
-}
+int frmConfigure::listIndex() const { return listBoxIndex(lstLaunchList); }
 
 void frmConfigure::selectEntry(int index)
 {

@@ -32,15 +32,6 @@ QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, 
     return label;
 }
 
-QPushButton *button(QWidget *parent, const QString &caption, const QRect &place, int helpContext)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setGeometry(place);
-    b->setAutoDefault(true);
-    setHelpContext(b, helpContext);
-    return b;
-}
-
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QDialog(parent)
@@ -68,20 +59,15 @@ void frmMain::buildLayout()
     Label3[1] = bannerLabel(this, tag, darkGrey, twipsRect(2175, 195, 1815, 255), tagFont);
     Label3[2] = bannerLabel(this, tag, kWindowGrey, twipsRect(2160, 180, 1815, 255), tagFont);
 
-    cmdTaskMan = button(this, QStringLiteral("&Task Manager"), twipsRect(360, 600, 1575, 375), 41027);
-    cmdCancel = button(this, QStringLiteral("&Cancel"), twipsRect(2040, 600, 1575, 375), 41005);
+    cmdTaskMan = commandButton(this, QStringLiteral("&Task Manager"), twipsRect(360, 600, 1575, 375), 41027);
+    cmdCancel = commandButton(this, QStringLiteral("&Cancel"), twipsRect(2040, 600, 1575, 375), 41005);
 
     Frame3D1 = new QGroupBox(QStringLiteral("&Launch List:"), this);
     Frame3D1->setGeometry(twipsRect(240, 1080, 3495, 2625));
-    lstMainLaunch = new QListView(Frame3D1);
-    lstMainLaunch->setGeometry(twipsRect(120, 360, 3255, 1590));
-    lstMainLaunch->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstMainLaunch->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstMainLaunch->setUniformItemSizes(true); // keeps a list of thousands quick to show
-    lstMainLaunch->setModel(&mLaunchList);
-    setHelpContext(lstMainLaunch, 41020);
-    cmdLaunch = button(Frame3D1, QStringLiteral("&Launch"), twipsRect(120, 2040, 1575, 375), 41019);
-    cmdListSetup = button(Frame3D1, QStringLiteral("C&onfigure..."), twipsRect(1800, 2040, 1575, 375), 41010);
+    lstMainLaunch = listBox(Frame3D1, &mLaunchList, twipsRect(120, 360, 3255, 1590), 41020);
+    cmdLaunch = commandButton(Frame3D1, QStringLiteral("&Launch"), twipsRect(120, 2040, 1575, 375), 41019);
+    cmdListSetup =
+        commandButton(Frame3D1, QStringLiteral("C&onfigure..."), twipsRect(1800, 2040, 1575, 375), 41010);
 
     const QFont noticeFont = sansSerif(8.25, false);
     Label2 = new QLabel(QStringLiteral("\u00A9 2026 Zanfor authors."), this);
@@ -90,7 +76,7 @@ void frmMain::buildLayout()
     Label4 = new QLabel(QStringLiteral("MIT licence. No warranty."), this);
     Label4->setGeometry(twipsRect(240, 3960, 3495, 225));
     Label4->setFont(noticeFont);
-    cmdHelp = button(this, QStringLiteral("&Help"), twipsRect(2790, 3780, 945, 375), 0);
+    cmdHelp = commandButton(this, QStringLiteral("&Help"), twipsRect(2790, 3780, 945, 375), 0);
 
     cmdTaskMan->setDefault(true);
     for (QWidget *label : {static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label4)})
@@ -119,11 +105,7 @@ void frmMain::Form_Load()
     cmdLaunch->setEnabled(false);
 }
 
-int frmMain::listIndex() const
-{
-    const QModelIndexList rows = lstMainLaunch->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst().row();
-}
+int frmMain::listIndex() const { return listBoxIndex(lstMainLaunch); }
 
 void frmMain::setListIndex(int index)
 {
@@ -166,12 +148,8 @@ void frmMain::lstMainLaunch_GotFocus()
     cmdLaunch->setDefault(true);
 }
 
-void frmMain::lstMainLaunch_DblClick()
-{
-    // A double-click where nothing is selected has nothing to start, as with Launch.
-    if (listIndex() > -1)
-        LaunchSelectedItem(winId(), mLaunchList, listIndex());
-}
+// A double-click where nothing is selected has nothing to start, as with Launch.
+void frmMain::lstMainLaunch_DblClick() { cmdLaunch_Click(); }
 
 void frmMain::cmdLaunch_Click()
 {

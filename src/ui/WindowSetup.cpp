@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QListView>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -48,6 +51,33 @@ void centreOnScreen(QWidget *window)
     if (screen)
         window->move(centredTopLeft(screen->geometry().size(), window->frameGeometry().size()) +
                      screen->geometry().topLeft());
+}
+
+QPushButton *commandButton(QWidget *parent, const QString &caption, const QRect &place, int helpContext)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(place);
+    button->setAutoDefault(true);
+    setHelpContext(button, helpContext);
+    return button;
+}
+
+QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext)
+{
+    auto *list = new QListView(parent);
+    list->setGeometry(place);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true); // keeps a list of thousands quick to show
+    list->setModel(model);
+    setHelpContext(list, helpContext);
+    return list;
+}
+
+int listBoxIndex(const QListView *list)
+{
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
 }
 
 void setHelpContext(QWidget *control, int context) { control->setProperty(kHelpContext, context); }

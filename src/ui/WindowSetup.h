@@ -2,7 +2,12 @@
 
 class QDialog;
 class QFont;
+class QAbstractItemModel;
 class QKeyEvent;
+class QListView;
+class QPushButton;
+class QRect;
+class QString;
 class QWidget;
 
 /// What every Zanfor window shares: a fixed client size in twips, the grey fill,
@@ -12,6 +17,15 @@ void centreOnScreen(QWidget *window);
 
 /// "MS Sans Serif" at a size, falling back to the desktop's sans-serif font.
 QFont sansSerif(double points, bool bold = false);
+
+/// A command button at its layout place with its F1 topic. Enter presses the focused
+/// button (autoDefault), as on the old toolkit.
+QPushButton *commandButton(QWidget *parent, const QString &caption, const QRect &place, int helpContext);
+
+/// A single-selection, unsorted list box at its layout place showing model.
+QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext);
+/// A list box's selected row, -1 when none is selected.
+int listBoxIndex(const QListView *list);
 
 /// The F1 help topic of a control; 0 shows the help contents.
 void setHelpContext(QWidget *control, int context);

@@ -21,20 +21,28 @@ static double now_ms(void)
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-/* The last window of a root window property holding a list of windows. */
-static Window last_window(Display *d, Atom property)
+/* A property of window w holding up to max items of type; NULL when it has none.
+ * The caller frees the result with XFree. */
+static unsigned char *property(Display *d, Window w, Atom name, Atom type, long max, unsigned long *items)
 {
-    Atom type;
+    Atom actual;
     int format;
-    unsigned long items, after;
+    unsigned long after;
     unsigned char *data = NULL;
-    Window w = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 4096, False, XA_WINDOW, &type, &format,
-                           &items, &after, &data) == Success &&
-        data && items > 0)
-        w = ((Window *)data)[items - 1];
-    if (data)
-        XFree(data);
+    *items = 0;
+    if (XGetWindowProperty(d, w, name, 0, max, False, type, &actual, &format, items, &after, &data) != Success)
+        return NULL;
+    return data;
+}
+
+/* The last window of a root window property holding a list of windows. */
+static Window last_window(Display *d, Atom name)
+{
+    unsigned long items;
+    Window *windows = (Window *)property(d, DefaultRootWindow(d), name, XA_WINDOW, 4096, &items);
+    const Window w = windows && items > 0 ? windows[items - 1] : None;
+    if (windows)
+        XFree(windows);
     return w;
 }
 
@@ -42,27 +50,19 @@ static Window last_window(Display *d, Atom property)
  * give a new client the window ids of one that has just gone, so ids alone do not tell. */
 static Window window_of(Display *d, Atom clients, Atom wm_pid, pid_t pid)
 {
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char *data = NULL;
+    unsigned long items;
+    Window *windows = (Window *)property(d, DefaultRootWindow(d), clients, XA_WINDOW, 4096, &items);
     Window found = None;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format,
-                           &items, &after, &data) == Success &&
-        data) {
-        for (unsigned long i = 0; i < items && found == None; ++i) {
-            unsigned char *value = NULL;
-            unsigned long n, rest;
-            if (XGetWindowProperty(d, ((Window *)data)[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format,
-                                   &n, &rest, &value) == Success &&
-                value && n == 1 && (pid_t)(*(unsigned long *)value) == pid)
-                found = ((Window *)data)[i];
-            if (value)
-                XFree(value);
-        }
+    for (unsigned long i = 0; windows && i < items && found == None; ++i) {
+        unsigned long n;
+        unsigned long *owner = (unsigned long *)property(d, windows[i], wm_pid, XA_CARDINAL, 1, &n);
+        if (owner && n == 1 && (pid_t)*owner == pid)
+            found = windows[i];
+        if (owner)
+            XFree(owner);
     }
-    if (data)
-        XFree(data);
+    if (windows)
+        XFree(windows);
     return found;
 }
 

@@ -153,20 +153,15 @@ Outcome FileReplacement::begin(const QString &path)
     fstat(fd, &st);
     mExists = true;
     mMode = st.st_mode & 07777;
-    const int error = readAll(fd, mCurrent);
+    // Replacing by rename would get round a read-only file; the user made it so on purpose.
+    // The mode bit is checked too, because access() lets root write anything.
+    int error = access(local(mTarget).constData(), W_OK) != 0 ? errno : (mMode & S_IWUSR) ? 0 : EACCES;
+    if (!error)
+        error = readAll(fd, mCurrent);
     close(fd);
     if (error) {
         abandon();
         return fail(error);
-    }
-    // Replacing by rename would get round a read-only file; the user made it so on purpose.
-    // The mode bit is checked too, because access() lets root write anything.
-    const int writeError = access(local(mTarget).constData(), W_OK) != 0 ? errno
-                           : (mMode & S_IWUSR)                           ? 0
-                                                                         : EACCES;
-    if (writeError) {
-        abandon();
-        return fail(writeError);
     }
     return Outcome::success();
 }

@@ -1,6 +1,6 @@
 // Loading and saving a launch list of 32,767 items (or as many as the first argument
-// says) against the floor of reading the same file and splitting it into lines.
-// Prints the median of several runs.
+// says): the load against reading the same file and splitting it into lines, the
+// save against the flushed replacement of the same bytes it cannot do without.
 #include "platform/FileReplacement.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
@@ -21,23 +21,18 @@
 
 namespace {
 
-struct Timing {
-    double first = 0;  // the first run: cold caches and a heap still to grow
-    double median = 0; // of the runs
-};
-
-Timing timeMs(int runs, const std::function<void()> &work)
+double timeMs(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    const double first = times.front();
-    std::sort(times.begin(), times.end());
-    return {first, times[times.size() / 2]};
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -70,41 +65,60 @@ int main(int argc, char *argv[])
     file.write(bytes);
     file.close();
 
-    const int runs = 9;
-    const Timing floorMs = timeMs(runs, [&] {
+    const auto readAndSplit = [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         const QList<QByteArray> lines = f.readAll().split('\n');
         if (lines.size() < items)
             std::abort();
-    });
-    const Timing loadMs = timeMs(runs, [&] {
+    };
+    const auto load = [&] {
         Init init;
         LaunchList list;
         loadSettingsFile(init, list);
         if (list.count() != items)
             std::abort();
-    });
+    };
     Init init;
     LaunchList list;
     const LoadedSettings loaded = loadSettingsFile(init, list);
-    const Timing saveMs = timeMs(runs, [&] {
+    const auto save = [&] {
         if (!writeSettingsFile(init, list, {std::nullopt, true, loaded.lastLoadedIndex}).ok)
             std::abort();
-    });
+    };
     // What a save cannot do without: lock, replace the file by a flushed temporary one.
-    const Timing replaceMs = timeMs(runs, [&] {
+    // A file of its own beside the settings, so that the saves find theirs unchanged.
+    const QString twin = folder + "/REPLACED.INI";
+    QFile::copy(path, twin);
+    const auto replace = [&] {
         FileReplacement replacement;
-        if (!replacement.begin(path).ok || !replacement.commit(bytes).ok)
+        if (!replacement.begin(twin).ok || !replacement.commit(bytes).ok)
             std::abort();
-    });
-    std::printf("file: %lld bytes, %d launch keys\n", static_cast<long long>(bytes.size()), items);
-    std::printf("median of %d runs (first run)\n", runs);
-    std::printf("read + split lines: %8.2f ms          (%.2f ms)\n", floorMs.median, floorMs.first);
-    std::printf("load launch list:   %8.2f ms  %5.2fx  (%.2f ms, %.2fx)\n", loadMs.median,
-                loadMs.median / floorMs.median, loadMs.first, loadMs.first / floorMs.first);
-    std::printf("save launch list:   %8.2f ms  %5.2fx  (%.2f ms, %.2fx)\n", saveMs.median,
-                saveMs.median / floorMs.median, saveMs.first, saveMs.first / floorMs.first);
-    std::printf("  of which the flushed replacement of the file: %.2f ms\n", replaceMs.median);
+    };
+
+    // The first save of a run stores every value anew; later ones find most as they were.
+    const double firstSaveMs = timeMs(save);
+    const double firstReplaceMs = timeMs(replace);
+
+    // Each round times all four one after the other, so that the ratios compare work
+    // done under the same load of the machine; the figures are medians of the rounds.
+    const int rounds = 15;
+    std::vector<double> floorMs, loadMs, saveMs, replaceMs, loadRatio, saveRatio;
+    for (int i = 0; i < rounds; ++i) {
+        floorMs.push_back(timeMs(readAndSplit));
+        loadMs.push_back(timeMs(load));
+        saveMs.push_back(timeMs(save));
+        replaceMs.push_back(timeMs(replace));
+        loadRatio.push_back(loadMs.back() / floorMs.back());
+        saveRatio.push_back(saveMs.back() / replaceMs.back());
+    }
+    std::printf("file: %lld bytes, %d launch keys; medians of %d rounds\n", static_cast<long long>(bytes.size()),
+                items, rounds);
+    std::printf("read + split lines:      %8.2f ms\n", median(floorMs));
+    std::printf("load launch list:        %8.2f ms  %5.2fx read + split\n", median(loadMs), median(loadRatio));
+    std::printf("flushed replacement:     %8.2f ms\n", median(replaceMs));
+    std::printf("save launch list:        %8.2f ms  %5.2fx the replacement\n", median(saveMs), median(saveRatio));
+    std::printf("first save of the run:   %8.2f ms  %5.2fx the replacement after it\n", firstSaveMs,
+                firstSaveMs / firstReplaceMs);
     return 0;
 }

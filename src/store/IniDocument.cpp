@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -52,6 +56,59 @@ QByteArray caseFolded(std::string_view name)
 // A key's index entry: a line of the file (>= 0), or a key this document adds.
 qsizetype newKeyTarget(qsizetype newKey) { return -newKey - 2; }
 std::size_t newKeyOf(qsizetype target) { return static_cast<std::size_t>(-target - 2); }
+
+// Writes an ASCII value as its bytes, line breaks as blanks; false (and something
+// written) when it holds anything else. A save writes every value of a long list,
+// so this goes 16 characters at a time.
+bool writeAscii(char *out, QStringView value)
+{
+    const char16_t *in = value.utf16();
+    const qsizetype size = value.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
+        const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        const __m128i bytes = _mm_packus_epi16(low, high);
+        const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+        const __m128i written = _mm_or_si128(_mm_andnot_si128(isBreak, bytes), _mm_and_si128(isBreak, blank));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), written);
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80)
+            return false;
+        out[i] = (c == u'\r' || c == u'\n') ? ' ' : char(c);
+    }
+    return true;
+}
+
+// Whether raw, a name as the file spells it, is key but for the case of ASCII letters.
+bool equalAsAscii(std::string_view raw, QStringView key)
+{
+    if (raw.size() != std::size_t(key.size()))
+        return false;
+    const char16_t *units = key.utf16();
+    std::size_t i = 0;
+    // Nearly always spelled alike: that is quick to see.
+    while (i < raw.size() && static_cast<unsigned char>(raw[i]) < 0x80 &&
+           units[i] == static_cast<unsigned char>(raw[i]))
+        ++i;
+    for (; i < raw.size(); ++i) {
+        const char16_t c = units[i];
+        if (c >= 0x80 || asciiLower(raw[i]) != asciiLower(char(c)))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -175,17 +232,25 @@ IniDocument IniDocument::parse(QByteArray bytes)
     qsizetype current = -1; // the section lines belong to; -1 outside one or in a repeated one
     const char *const data = b.constData();
     qsizetype pos = 0;
+    // Where the next CR is, so that files without any (most) are not searched for one per line.
+    const auto nextCrFrom = [&](qsizetype from) {
+        const auto *cr = static_cast<const char *>(std::memchr(data + from, '\r', std::size_t(size - from)));
+        return cr ? cr - data : size;
+    };
+    qsizetype crAt = nextCrFrom(0);
     while (pos < size) {
         Line line;
         line.start = pos;
         // Lines end at LF, CR LF or a lone CR.
         const auto *lf = static_cast<const char *>(std::memchr(data + pos, '\n', std::size_t(size - pos)));
         const qsizetype lfAt = lf ? lf - data : size;
-        const auto *cr = static_cast<const char *>(std::memchr(data + pos, '\r', std::size_t(lfAt - pos)));
-        const qsizetype end = cr ? cr - data : lfAt;
+        if (crAt < pos)
+            crAt = nextCrFrom(pos);
+        const bool endsAtCr = crAt < lfAt;
+        const qsizetype end = endsAtCr ? crAt : lfAt;
         line.length = static_cast<qint32>(end - pos);
         if (end < size)
-            line.endingLength = (cr && lf && end + 1 == lfAt) ? 2 : 1;
+            line.endingLength = (endsAtCr && lf && end + 1 == lfAt) ? 2 : 1;
         pos = end + line.endingLength;
 
         qsizetype textStart = line.start;
@@ -268,18 +333,22 @@ IniDocument IniDocument::parse(QByteArray bytes)
 // The bytes a name is looked up by: as it is when ASCII, case-folded otherwise.
 std::string_view IniDocument::lookupName(QStringView name, NameBuffer &storage)
 {
-    storage.resize(name.size());
-    char *out = storage.data();
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
-            const QByteArray folded = name.toString().toCaseFolded().toUtf8();
-            storage.clear();
-            storage.append(folded.constData(), folded.size());
-            break;
+    const qsizetype size = name.size();
+    char *out = size <= qsizetype(sizeof storage.small) ? storage.small : nullptr;
+    if (out) {
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = name.utf16()[i];
+            if (c >= 0x80) {
+                out = nullptr;
+                break;
+            }
+            out[i] = char(c);
         }
-        *out++ = char(c.unicode());
     }
-    return {storage.constData(), static_cast<std::size_t>(storage.size())};
+    if (out)
+        return {out, static_cast<std::size_t>(size)};
+    storage.large = name.toString().toCaseFolded().toUtf8(); // ASCII stays as it is
+    return {storage.large.constData(), static_cast<std::size_t>(storage.large.size())};
 }
 
 std::string_view IniDocument::keepName(QByteArray name)
@@ -297,7 +366,8 @@ std::string_view IniDocument::ownName(QStringView name)
 
 const IniDocument::Section *IniDocument::findSection(const QString &name, NameBuffer &storage) const
 {
-    if (mLastSectionIndex < 0 || name != mLastSectionName) {
+    // A caller names the same section over and over, mostly with the same string.
+    if (mLastSectionIndex < 0 || (!name.isSharedWith(mLastSectionName) && name != mLastSectionName)) {
         const qsizetype index =
             mSectionIndex.find(lookupName(name, storage), [this](qsizetype s) { return sectionName(s); });
         if (index < 0)
@@ -308,18 +378,18 @@ const IniDocument::Section *IniDocument::findSection(const QString &name, NameBu
     return &mSections[static_cast<std::size_t>(mLastSectionIndex)];
 }
 
-qsizetype IniDocument::findKey(qsizetype section, std::string_view name) const
+qsizetype IniDocument::findKey(qsizetype section, QStringView key, NameBuffer &storage) const
 {
     if (mNextLineHint < static_cast<qsizetype>(mLines.size())) {
         const Line &next = mLines[static_cast<std::size_t>(mNextLineHint)];
         // The raw key equal to the name, ASCII case aside, is that name; a key that is
         // only equal once folded is left to the index.
         if (next.firstOfName && next.section == section &&
-            NameEqual()(viewOf(mBytes, next.start + next.keyStart, next.keyLength), name))
+            equalAsAscii(viewOf(mBytes, next.start + next.keyStart, next.keyLength), key))
             return mNextLineHint++;
     }
     const qsizetype target = mSections[static_cast<std::size_t>(section)].keys.find(
-        name, [this](qsizetype t) { return keyName(t); });
+        lookupName(key, storage), [this](qsizetype t) { return keyName(t); });
     if (target >= 0)
         mNextLineHint = target + 1;
     return target;
@@ -336,7 +406,7 @@ std::optional<QString> IniDocument::value(const QString &section, QStringView ke
     const Section *s = findSection(section, storage);
     if (!s)
         return std::nullopt;
-    const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
+    const qsizetype target = findKey(s - mSections.data(), key, storage);
     if (target == -1)
         return std::nullopt;
     if (target < 0) {
@@ -368,12 +438,14 @@ void IniDocument::set(const QString &section, QStringView key, const QString &va
                                      [this](qsizetype t) { return sectionName(t); });
         s = &added;
     }
-    const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
+    const qsizetype target = findKey(s - mSections.data(), key, storage);
     if (target >= 0) {
         if (mNewValues.empty())
             mNewValues.resize(mLines.size());
         mLines[static_cast<std::size_t>(target)].state = LineState::Changed;
-        mNewValues[static_cast<std::size_t>(target)] = value;
+        QString &kept = mNewValues[static_cast<std::size_t>(target)];
+        if (!kept.isSharedWith(value)) // a save of a long list sets most keys as before
+            kept = value;
     } else if (target < -1) {
         NewKey &added = mNewKeys[newKeyOf(target)];
         added.value = value;
@@ -394,7 +466,7 @@ void IniDocument::remove(const QString &section, QStringView key)
     Section *s = findSection(section, storage);
     if (!s)
         return;
-    const qsizetype target = findKey(s - mSections.data(), lookupName(key, storage));
+    const qsizetype target = findKey(s - mSections.data(), key, storage);
     if (target >= 0) {
         // A repeat of the key would be found once the first line is gone.
         mLines[static_cast<std::size_t>(target)].state = LineState::Removed;
@@ -407,19 +479,30 @@ void IniDocument::remove(const QString &section, QStringView key)
     }
 }
 
-QByteArray IniDocument::encodeValue(const QString &text)
+// Most that value can take once written: three bytes for each UTF-16 unit, and quotes.
+qsizetype IniDocument::encodedSizeBound(QStringView value) { return 3 * value.size() + 2; }
+
+char *IniDocument::writeValue(char *out, QStringView value)
 {
-    // A line break cannot stand inside a value; it would end the line.
-    QString value = text;
-    if (value.contains(u'\r') || value.contains(u'\n'))
-        value.replace(u'\r', u' ').replace(u'\n', u' ');
-    const bool needsQuotes =
-        (!value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()))) || isEnclosedInQuotes(value);
-    QByteArray out = value.toUtf8();
-    if (needsQuotes) {
-        out.prepend('"');
-        out.append('"');
+    // A line break cannot stand inside a value; it would end the line. It becomes a
+    // blank, which the quotes below then keep, as any blank at either end.
+    const auto blankOrBreak = [](QChar c) { return isBlank(c) || c == u'\r' || c == u'\n'; };
+    const bool needsQuotes = !value.isEmpty() && (blankOrBreak(value.front()) || blankOrBreak(value.back()) ||
+                                                  (value.size() >= 2 && isQuote(value.front()) &&
+                                                   value.back() == value.front()));
+    if (needsQuotes)
+        *out++ = '"';
+    char *const start = out;
+    if (writeAscii(out, value)) {
+        out += value.size();
+    } else {
+        QByteArray utf8 = value.toUtf8();
+        utf8.replace('\r', ' ').replace('\n', ' '); // never part of a longer UTF-8 sequence
+        std::memcpy(start, utf8.constData(), std::size_t(utf8.size()));
+        out = start + utf8.size();
     }
+    if (needsQuotes)
+        *out++ = '"';
     return out;
 }
 
@@ -442,8 +525,24 @@ QByteArray IniDocument::serialize() const
         if (mSections[s].headerLine >= 0 && !mSections[s].newKeys.empty())
             newKeysAfter[static_cast<std::size_t>(mSections[s].lastContentLine)] = static_cast<qsizetype>(s);
 
-    QByteArray out;
-    out.reserve(mBytes.size() + mBytes.size() / 8 + 64);
+    // Written through a cursor into a buffer large enough for anything that can come,
+    // then cut to size: a save of thousands of keys spends nothing on growing it.
+    qsizetype bound = mBytes.size();
+    for (std::size_t n = 0; n < mLines.size(); ++n)
+        if (mLines[n].state == LineState::Changed)
+            bound += encodedSizeBound(mNewValues[n]);
+    for (const NewKey &added : mNewKeys)
+        bound += qsizetype(added.name.size()) + 1 + encodedSizeBound(added.value) + 2 * eol.size();
+    for (const Section &section : mSections)
+        bound += qsizetype(section.spelling.size()) + 2 + 2 * eol.size();
+    QByteArray buffer(bound, Qt::Uninitialized);
+    char *out = buffer.data();
+    const auto put = [&out](const char *bytes, qsizetype length) {
+        std::memcpy(out, bytes, std::size_t(length));
+        out += length;
+    };
+    const char *const original = mBytes.constData();
+
     bool atLineStart = true;
     auto appendNewKeys = [&](const Section &section) {
         for (const qsizetype k : section.newKeys) {
@@ -451,11 +550,11 @@ QByteArray IniDocument::serialize() const
             if (added.removed)
                 continue;
             if (!atLineStart)
-                out += eol;
-            out.append(added.name.data(), qsizetype(added.name.size()));
-            out += '=';
-            out += encodeValue(added.value);
-            out += eol;
+                put(eol.constData(), eol.size());
+            put(added.name.data(), qsizetype(added.name.size()));
+            *out++ = '=';
+            out = writeValue(out, added.value);
+            put(eol.constData(), eol.size());
             atLineStart = true;
         }
     };
@@ -466,13 +565,13 @@ QByteArray IniDocument::serialize() const
             // the line goes
         } else if (line.state == LineState::Changed) {
             // Keep the key as the file spells it, and anything before it (a BOM).
-            out += QByteArrayView(mBytes).sliced(line.start, line.keyStart + line.keyLength);
-            out += '=';
-            out += encodeValue(mNewValues[n]);
-            out += QByteArrayView(mBytes).sliced(line.start + line.length, line.endingLength);
+            put(original + line.start, line.keyStart + line.keyLength);
+            *out++ = '=';
+            out = writeValue(out, mNewValues[n]);
+            put(original + line.start + line.length, line.endingLength);
             atLineStart = line.endingLength > 0;
         } else {
-            out += QByteArrayView(mBytes).sliced(line.start, line.length + line.endingLength);
+            put(original + line.start, line.length + line.endingLength);
             atLineStart = line.endingLength > 0;
         }
         if (newKeysAfter[n] >= 0)
@@ -487,12 +586,14 @@ QByteArray IniDocument::serialize() const
         if (!any)
             continue;
         if (!atLineStart)
-            out += eol;
-        out += '[';
-        out.append(section.spelling.data(), qsizetype(section.spelling.size()));
-        out += ']' + eol;
+            put(eol.constData(), eol.size());
+        *out++ = '[';
+        put(section.spelling.data(), qsizetype(section.spelling.size()));
+        *out++ = ']';
+        put(eol.constData(), eol.size());
         atLineStart = true;
         appendNewKeys(section);
     }
-    return out;
+    buffer.truncate(out - buffer.constData());
+    return buffer;
 }

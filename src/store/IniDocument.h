@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <QVarLengthArray>
 
 #include <deque>
 #include <limits>
@@ -34,9 +33,6 @@ public:
 
     /// The file's bytes with the changes applied.
     QByteArray serialize() const;
-
-    /// The text written after "key=" so that reading it gives back exactly value.
-    static QByteArray encodeValue(const QString &value);
 
 private:
     // Names are compared case-insensitively; a name with non-ASCII characters is
@@ -104,14 +100,24 @@ private:
         std::vector<qsizetype> newKeys;
     };
 
-    using NameBuffer = QVarLengthArray<char, 64>;
+    /// Writes at out the text after "key=" that reads back as exactly value; returns
+    /// the end of what it wrote, at most encodedSizeBound(value) bytes.
+    static char *writeValue(char *out, QStringView value);
+    static qsizetype encodedSizeBound(QStringView value);
+
+    // Where a name is copied to be looked up: short ASCII names, which are nearly
+    // all of them, inline; others to the heap.
+    struct NameBuffer {
+        char small[64];
+        QByteArray large;
+    };
     std::string_view keepName(QByteArray name);
     std::string_view ownName(QStringView name);
     static std::string_view lookupName(QStringView name, NameBuffer &storage);
     Section *findSection(const QString &name, NameBuffer &storage);
     const Section *findSection(const QString &name, NameBuffer &storage) const;
     QByteArray lineEnding() const;
-    qsizetype findKey(qsizetype section, std::string_view name) const;
+    qsizetype findKey(qsizetype section, QStringView key, NameBuffer &storage) const;
     /// The name a key index entry stands for, as looked up.
     std::string_view keyName(qsizetype target) const;
     std::string_view sectionName(qsizetype section) const;

@@ -2,17 +2,22 @@
 
 LaunchKeyName::LaunchKeyName(int number)
 {
-    char16_t digits[16];
-    qsizetype count = 0;
-    unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
-    do {
-        digits[count++] = char16_t(u'0' + value % 10);
-        value /= 10;
-    } while (value);
+    mText[0] = u'L';
+    mText[1] = u'a';
+    mText[2] = u'u';
+    mText[3] = u'n';
+    mText[4] = u'c';
+    mText[5] = u'h';
+    mLength = 6;
     if (number < 0)
         mText[mLength++] = u'-';
-    while (count)
-        mText[mLength++] = digits[--count];
+    unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    qsizetype digits = 1;
+    for (unsigned rest = value / 10; rest; rest /= 10)
+        ++digits;
+    mLength += digits;
+    for (qsizetype at = mLength - 1; digits--; --at, value /= 10)
+        mText[at] = char16_t(u'0' + value % 10);
 }
 
 LaunchValueCommas findLaunchValueCommas(QStringView value)

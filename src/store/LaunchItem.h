@@ -19,8 +19,8 @@ public:
     operator QStringView() const { return {mText, mLength}; }
 
 private:
-    char16_t mText[24] = u"Launch";
-    qsizetype mLength = 6;
+    char16_t mText[24]; // "Launch", a sign and ten digits at most
+    qsizetype mLength = 0;
 };
 
 /// Where a stored value splits: its first comma and the first comma after it (-1: none).

@@ -1,7 +1,10 @@
 #include "platform/FileReplacement.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,21 +46,6 @@ QString resolveLinks(const QString &path)
         target = info.symLinkTarget();
     }
     return target;
-}
-
-int readAll(int fd, QByteArray &out)
-{
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return 0;
-        out.append(buffer, n);
-    }
 }
 
 int writeAll(int fd, const QByteArray &bytes)
@@ -107,14 +95,47 @@ int hookError(FileReplacement::Stage stage)
     return FileReplacement::faultHook ? FileReplacement::faultHook(stage) : 0;
 }
 
+// A save must never end Zanfor: over a file-size limit the write is to fail with
+// EFBIG, not to raise SIGXFSZ. Programs Zanfor starts get default handling back.
+void ignoreFileSizeSignal()
+{
+    static const bool done = [] {
+        struct sigaction current {};
+        if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+// Another saver holds the lock for as long as one save takes; a lock held longer
+// than a few seconds belongs to something stuck, and the window must not freeze.
+bool lockWithin(int fd, int waitMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (Clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 } // namespace
 
 FileReplacement::~FileReplacement() { abandon(); }
 
-Outcome FileReplacement::fail(int error) const
+Outcome FileReplacement::fail(int error) const { return fail(systemReason(error)); }
+
+Outcome FileReplacement::fail(const QString &reason) const
 {
-    return Outcome::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(mPath),
-                                                         QString::fromLocal8Bit(std::strerror(error))));
+    return Outcome::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(mPath), reason));
 }
 
 Outcome FileReplacement::begin(const QString &path)
@@ -122,6 +143,7 @@ Outcome FileReplacement::begin(const QString &path)
     abandon();
     mPath = path;
     mTarget = resolveLinks(path);
+    mIdentity = {};
     const QString folder = QFileInfo(mTarget).path();
     if (const int error = makeFolders(folder))
         return fail(error);
@@ -129,40 +151,59 @@ Outcome FileReplacement::begin(const QString &path)
     mFolderFd = open(local(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFolderFd < 0)
         return fail(errno);
-    while (flock(mFolderFd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int error = errno;
-            abandon();
-            return fail(error);
-        }
+    if (!lockWithin(mFolderFd, kLockWaitMs)) {
+        const int error = errno;
+        abandon();
+        return error == EWOULDBLOCK ? fail(QStringLiteral("Another program is saving the settings; try again."))
+                                    : fail(error);
     }
     removeStaleTemporaries(mFolderFd, QFileInfo(mTarget).fileName());
 
-    mCurrent.clear();
-    const int fd = open(local(mTarget).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    mFileFd = openForReading(mTarget);
+    if (mFileFd < 0) {
         const int error = errno;
-        if (error == ENOENT) {
-            mExists = false;
+        if (error == ENOENT)
             return Outcome::success();
-        }
         abandon();
         return fail(error);
     }
     struct stat st {};
-    fstat(fd, &st);
-    mExists = true;
-    mMode = st.st_mode & 07777;
+    int error = fstat(mFileFd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    QString reason = error ? systemReason(error) : QString();
+    if (reason.isEmpty() && !S_ISREG(st.st_mode))
+        reason = QStringLiteral("It is not a regular file.");
+    else if (reason.isEmpty() && st.st_size > kMaxBytes)
+        reason = tooLargeReason(kMaxBytes);
     // Replacing by rename would get round a read-only file; the user made it so on purpose.
     // The mode bit is checked too, because access() lets root write anything.
-    int error = access(local(mTarget).constData(), W_OK) != 0 ? errno : (mMode & S_IWUSR) ? 0 : EACCES;
-    if (!error)
-        error = readAll(fd, mCurrent);
-    close(fd);
-    if (error) {
+    else if (reason.isEmpty() && access(local(mTarget).constData(), W_OK) != 0)
+        reason = systemReason(errno);
+    else if (reason.isEmpty() && !(st.st_mode & S_IWUSR))
+        reason = systemReason(EACCES);
+    if (!reason.isEmpty()) {
         abandon();
-        return fail(error);
+        return fail(reason);
     }
+    mIdentity = fileIdentity(st);
+    mMode = st.st_mode & 07777;
+    mOwner = st.st_uid;
+    mGroup = st.st_gid;
+    return Outcome::success();
+}
+
+Outcome FileReplacement::readCurrent(QByteArray &bytes)
+{
+    bytes.clear();
+    if (mFileFd < 0)
+        return Outcome::success(); // missing
+    if (lseek(mFileFd, 0, SEEK_SET) < 0)
+        return fail(errno);
+    FileRead read = readRegularFile(mFileFd, kMaxBytes);
+    if (read.status != FileRead::Status::Read)
+        return fail(read.reason);
+    // What was read is what the identity must describe.
+    mIdentity = read.identity;
+    bytes = std::move(read.bytes);
     return Outcome::success();
 }
 
@@ -170,19 +211,30 @@ Outcome FileReplacement::commit(const QByteArray &bytes)
 {
     if (mFolderFd < 0)
         return fail(EBADF);
+    ignoreFileSizeSignal();
+    const bool exists = mFileFd >= 0;
     const QFileInfo target(mTarget);
     QByteArray temporary =
         local(target.path() + u'/' + temporaryPrefix(target.fileName()) + QStringLiteral("XXXXXX"));
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        abandon();
+        releaseLock();
         return fail(error);
     }
-    int error = fchmod(fd, mExists ? mMode : (0666 & ~currentUmask())) != 0 ? errno : 0;
+    // Root saving a user's file must leave it the user's, or the user's next save fails.
+    // Anyone else cannot give a file away: theirs it becomes, as any replacement makes it.
+    if (exists && (mOwner != geteuid() || mGroup != getegid()))
+        (void)fchown(fd, mOwner, mGroup);
+    int error = 0;
+    if (fchmod(fd, exists ? mMode : (0666 & ~currentUmask())) != 0)
+        error = errno;
     if (!error)
         error = writeAll(fd, bytes);
     if (!error && fsync(fd) != 0)
+        error = errno;
+    struct stat st {};
+    if (!error && fstat(fd, &st) != 0)
         error = errno;
     if (close(fd) != 0 && !error)
         error = errno;
@@ -192,20 +244,31 @@ Outcome FileReplacement::commit(const QByteArray &bytes)
         error = errno;
     if (error) {
         unlink(temporary.constData());
-        abandon();
+        releaseLock();
         return fail(error);
     }
     fsync(mFolderFd); // makes the rename itself durable
     error = hookError(Stage::Renamed);
-    abandon();
-    mCurrent = bytes;
-    return error ? fail(error) : Outcome::success();
+    releaseLock();
+    if (error)
+        return fail(error);
+    mIdentity = fileIdentity(st);
+    return Outcome::success();
+}
+
+void FileReplacement::releaseLock()
+{
+    if (mFolderFd >= 0) {
+        close(mFolderFd);
+        mFolderFd = -1;
+    }
 }
 
 void FileReplacement::abandon()
 {
-    if (mFolderFd >= 0) {
-        close(mFolderFd); // releases the lock
-        mFolderFd = -1;
+    releaseLock();
+    if (mFileFd >= 0) {
+        close(mFileFd);
+        mFileFd = -1;
     }
 }

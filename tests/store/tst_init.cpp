@@ -1,13 +1,17 @@
 #include "store/Init.h"
 
+#include "support/ChildProcess.h"
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,6 +62,8 @@ private Q_SLOTS:
     void failedSaveReportsAndKeepsOldFile();
     void readOnlyFolderFails();
     void fullDiskFails();
+    void lockHeldElsewhereFailsAfterFiveSeconds();
+    void rootSaveKeepsTheOwner();
     void interruptedSaveLeavesOldOrNewFile_data();
     void interruptedSaveLeavesOldOrNewFile();
     void unchangedSaveLeavesFileUntouched();
@@ -215,16 +221,24 @@ void TestInit::failedSaveReportsAndKeepsOldFile()
 
 void TestInit::readOnlyFolderFails()
 {
-    if (runningAsRoot())
-        QSKIP("root may create files in a read-only folder; the read-only file case covers root");
+    // Root may create files in a read-only folder: as root, the save runs as another user.
     TestHome home;
     home.writeIni("[Settings]\nA=old\n");
+    std::optional<unsigned> user;
+    if (runningAsRoot()) {
+        giveTreeTo(home.path(), kOtherUser);
+        user = kOtherUser;
+    }
     QVERIFY(chmod(QFile::encodeName(home.configFolder()).constData(), 0500) == 0);
-    Init init = openInit();
-    const Outcome outcome = saveKey(init, "A", "new");
+    const std::optional<QByteArray> reason = runInChild(
+        [] {
+            Init init = openInit();
+            return saveKey(init, "A", "new").reason.toUtf8();
+        },
+        10000, user);
     chmod(QFile::encodeName(home.configFolder()).constData(), 0700);
-    QVERIFY(!outcome.ok);
-    QVERIFY(outcome.reason.contains("Permission denied"));
+    QVERIFY(reason);
+    QVERIFY2(reason->contains("Permission denied"), reason->constData());
     QCOMPARE(home.readIni(), QByteArray("[Settings]\nA=old\n"));
 }
 
@@ -235,9 +249,9 @@ void TestInit::fullDiskFails()
     TestHome home;
     const QByteArray old = "[Settings]\nA=old\n";
     home.writeIni(old);
+    // SIGXFSZ keeps its default handling here: the save itself must not let it end the program.
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit{64, 64};
         setrlimit(RLIMIT_FSIZE, &limit);
         Init init = openInit();
@@ -250,6 +264,55 @@ void TestInit::fullDiskFails()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(home.readIni(), old);
     QCOMPARE(home.configFolderEntries(), QStringList{"ZANFOR.INI"});
+}
+
+void TestInit::lockHeldElsewhereFailsAfterFiveSeconds()
+{
+    TestHome home;
+    const QByteArray old = "[Settings]\nA=old\n";
+    home.writeIni(old);
+    int ready[2];
+    QVERIFY(pipe(ready) == 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int folder = open(QFile::encodeName(home.configFolder()).constData(), O_RDONLY | O_DIRECTORY);
+        flock(folder, LOCK_EX);
+        (void)write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
+    Init init = openInit();
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = saveKey(init, "A", "new");
+    const qint64 waited = clock.elapsed();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.reason, init.filePath() + ": Another program is saving the settings; try again.");
+    QVERIFY2(waited >= 4900 && waited < 6000, qPrintable(QString::number(waited)));
+    QCOMPARE(home.readIni(), old);
+}
+
+void TestInit::rootSaveKeepsTheOwner()
+{
+    if (!runningAsRoot())
+        QSKIP("only root can save a file another user owns and give it back to them");
+    TestHome home;
+    home.writeIni("[Settings]\nA=old\n");
+    const QByteArray path = QFile::encodeName(home.iniPath());
+    QVERIFY(chown(path.constData(), kOtherUser, kOtherUser + 1) == 0);
+    Init init = openInit();
+    QVERIFY(saveKey(init, "A", "new").ok);
+    struct stat st {};
+    QCOMPARE(stat(path.constData(), &st), 0);
+    QCOMPARE(st.st_uid, uid_t(kOtherUser));
+    QCOMPARE(st.st_gid, gid_t(kOtherUser + 1));
+    QCOMPARE(home.readIni(), QByteArray("[Settings]\nA=new\n"));
 }
 
 void TestInit::interruptedSaveLeavesOldOrNewFile_data()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+struct stat;
+
+/// A file as the system tells files apart: when any of these differs, the file was
+/// replaced or written since. A missing file has the default identity.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+FileIdentity fileIdentity(const struct stat &st);
+
+/// What reading a file gave.
+struct FileRead {
+    enum class Status { Read, Missing, Failed };
+    Status status = Status::Missing;
+    QByteArray bytes;
+    FileIdentity identity;
+    /// Why it failed: the system's words, or that the file is too large.
+    QString reason;
+};
+
+/// Reads a file only when it is a regular file of at most maxBytes. It is opened
+/// without blocking, so a FIFO, a device or a socket in its place is refused at
+/// once instead of hanging the caller or feeding it without end. A missing file
+/// (or a folder on the way that is missing) is Missing, anything else that keeps
+/// it from being read is Failed.
+FileRead readRegularFile(const QString &path, qint64 maxBytes);
+
+/// The same for a descriptor open for reading at its start; it stays open.
+FileRead readRegularFile(int fd, qint64 maxBytes);
+
+/// Opens path for reading as readRegularFile does; -1 with errno set on failure.
+int openForReading(const QString &path);
+
+/// "The file is larger than N MiB."
+QString tooLargeReason(qint64 maxBytes);
+
+/// The system's text for an errno value.
+QString systemReason(int error);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
+/// The user id a test runs a case as when it runs as root: a permission the case
+/// sets up binds this user, where root would pass it by.
+inline constexpr unsigned kOtherUser = 4242;
+
+/// Runs work in a forked child and returns what it returned, or nullopt when the
+/// child did not finish within timeoutMs (it is then killed) or ended otherwise.
+/// With asUser set, the child first takes that user and group id.
+std::optional<QByteArray> runInChild(const std::function<QByteArray()> &work, int timeoutMs,
+                                     std::optional<unsigned> asUser = std::nullopt);
+
+/// Hands a folder and everything in it to a user, so that a child running as that
+/// user can work there.
+void giveTreeTo(const QString &folder, unsigned user);

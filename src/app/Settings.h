@@ -8,10 +8,12 @@ class Init;
 class LaunchList;
 
 /// Gives the shared variables their start values and reads ZANFOR.INI into them and
-/// into the (empty) launch list.
+/// into the (empty) launch list. A file that exists but cannot be read is said in a
+/// message box; the program then starts as without one.
 void LoadSettings(Init &Init1, LaunchList &list);
 
 /// Run by the configuration dialog's OK. Offers to save the Confirm Deletes state when
 /// it differs from its value when the dialog opened, and rewrites the launch list when
-/// it was changed. A failure says why; the file is then as it was.
+/// it was changed. A failure gives the text to show, which says why; the file is
+/// then as it was. Nothing is saved in a run whose start-up read failed.
 Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen);

@@ -7,6 +7,7 @@ void resetSharedState()
     gTaskManager.clear();
     gConfirmDeletes = 0;
     gLastLoadedIndex = 0;
+    gLastSavedIndex = -1;
     gMainListIndex = 0;
     gListChanged = 0;
     gEditIndex = 0;

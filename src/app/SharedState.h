@@ -26,6 +26,9 @@ inline QString gTaskManager;
 inline qint16 gConfirmDeletes = 0;
 /// Number of launch items read at start-up, minus 1.
 inline qint16 gLastLoadedIndex = 0;
+/// The highest launch item index a save of this run wrote, -1 for none: with
+/// gLastLoadedIndex it bounds the keys a later save may delete.
+inline qint16 gLastSavedIndex = -1;
 /// The launcher list's remembered selection, -1 for none.
 inline qint16 gMainListIndex = 0;
 /// The launch list changed since the configuration dialog opened.

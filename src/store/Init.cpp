@@ -2,7 +2,7 @@
 
 #include "platform/ProfilePath.h"
 
-#include <QFile>
+#include <QDir>
 
 #include <algorithm>
 
@@ -15,6 +15,8 @@ void Init::setFileName(const QString &fileName)
 {
     mFileName = fileName;
     mDocument.reset();
+    mIdentity = {};
+    mReadFailure.reset();
 }
 
 void Init::setSection(const QString &section) { mSection = section; }
@@ -22,7 +24,8 @@ void Init::setSection(const QString &section) { mSection = section; }
 // Copied into the same buffer each time: a load or save names thousands of keys.
 void Init::setKey(QStringView key)
 {
-    mKey.resize(key.size());
+    if (mKey.size() != key.size())
+        mKey.resize(key.size());
     std::copy(key.begin(), key.end(), mKey.begin());
 }
 
@@ -31,11 +34,20 @@ QString Init::filePath() const { return mFileName.contains(u'/') ? mFileName : p
 IniDocument &Init::document()
 {
     if (!mDocument) {
-        // An unreadable file reads like a missing one; a save reports the reason.
-        QFile file(filePath());
-        mDocument = IniDocument::parse(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        const QString path = filePath();
+        FileRead file = readRegularFile(path, FileReplacement::kMaxBytes);
+        if (file.status == FileRead::Status::Failed)
+            mReadFailure = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.reason);
+        mIdentity = file.identity;
+        mDocument = IniDocument::parse(std::move(file.bytes)); // an unread file reads like a missing one
     }
     return *mDocument;
+}
+
+const std::optional<QString> &Init::readFailure()
+{
+    document();
+    return mReadFailure;
 }
 
 QString Init::read() { return document().value(mSection, mKey).value_or(QString()); }
@@ -45,6 +57,7 @@ Outcome Init::write(const QString &value)
     if (!mSaving)
         return saveAlone([&](IniDocument &doc) { doc.set(mSection, mKey, value); });
     mDocument->set(mSection, mKey, value);
+    mSaveChanged = true;
     return Outcome::success();
 }
 
@@ -55,6 +68,7 @@ Outcome Init::remove()
     if (!mSaving)
         return saveAlone([&](IniDocument &doc) { doc.remove(mSection, mKey); });
     mDocument->remove(mSection, mKey);
+    mSaveChanged = true;
     return Outcome::success();
 }
 
@@ -63,15 +77,27 @@ Outcome Init::saveAlone(const std::function<void(IniDocument &)> &change)
     if (const Outcome begun = beginSave(); !begun)
         return begun;
     change(*mDocument);
+    mSaveChanged = true;
     return commitSave();
 }
 
 Outcome Init::beginSave()
 {
+    if (readFailure())
+        return Outcome::failure(*mReadFailure + QStringLiteral(" (not saved over, since it was not read)"));
     auto saving = std::make_unique<FileReplacement>();
     if (const Outcome begun = saving->begin(filePath()); !begun)
         return begun;
-    mDocument = IniDocument::parse(saving->currentBytes());
+    // What memory holds is what the file holds unless the file changed since; then
+    // the save applies its changes to the file as it is now.
+    if (saving->currentIdentity() != mIdentity) {
+        QByteArray bytes;
+        if (const Outcome read = saving->readCurrent(bytes); !read)
+            return read;
+        mDocument = IniDocument::parse(std::move(bytes));
+        mIdentity = saving->currentIdentity();
+    }
+    mSaveChanged = false;
     mSaving = std::move(saving);
     return Outcome::success();
 }
@@ -80,13 +106,23 @@ Outcome Init::commitSave()
 {
     if (!mSaving)
         return Outcome::success();
-    std::unique_ptr<FileReplacement> saving = std::move(mSaving);
-    if (!mDocument->isChanged())
+    const std::unique_ptr<FileReplacement> saving = std::move(mSaving);
+    if (!mSaveChanged)
         return Outcome::success();
     const Outcome committed = saving->commit(mDocument->serialize());
-    // On success the document with its changes is what the file now holds; on
-    // failure the file is unchanged, and so must memory be.
-    if (!committed)
-        mDocument = IniDocument::parse(saving->currentBytes());
+    if (committed) {
+        mIdentity = saving->currentIdentity();
+        return committed;
+    }
+    // The file is as it was, and so memory must be: the changes are dropped by
+    // reading the file again as the save found it.
+    QByteArray bytes;
+    if (saving->readCurrent(bytes).ok) {
+        mDocument = IniDocument::parse(std::move(bytes));
+        mIdentity = saving->currentIdentity();
+    } else {
+        mDocument = IniDocument::parse({});
+        mIdentity = kUnknownIdentity; // the next save reads the file again
+    }
     return committed;
 }

@@ -13,10 +13,12 @@
 /// The private-profile file component: a file name, a section and a current key,
 /// with read, write and delete on that key.
 ///
-/// The file is parsed once and read from memory. Writes and deletes made between
-/// beginSave() and commitSave() reach the disk as one replacement, applied to the
-/// file as it is at beginSave(), so what another program changed meanwhile
-/// survives. A write or delete outside such a save is saved at once on its own.
+/// The file is read once, when it is first needed, and read from memory after that.
+/// A file that exists but cannot be read is never saved over: what was not read
+/// would be lost. Writes and deletes made between beginSave() and commitSave()
+/// reach the disk as one replacement, applied to the file as it is at beginSave(),
+/// so what another program changed meanwhile survives. A write or delete outside
+/// such a save is saved at once on its own.
 class Init final {
 public:
     Init();
@@ -35,9 +37,14 @@ public:
     /// Deletes the current key.
     Outcome remove();
 
-    /// Locks the file against other savers and re-reads it; reads see it from now on.
+    /// Locks the file against other savers and takes it as it is now (read again only
+    /// when it changed since it was last read or saved); reads see it from now on.
     Outcome beginSave();
     Outcome commitSave();
+
+    /// Why the file could not be read, with its path, when it exists but could not
+    /// be; nullopt when it was read or is missing.
+    const std::optional<QString> &readFailure();
 
     /// The full path the file name resolves to.
     QString filePath() const;
@@ -49,6 +56,12 @@ private:
     QString mFileName;
     QString mSection;
     QString mKey;
-    std::optional<IniDocument> mDocument; // the file as last read, with this save's changes
+    // Matches no file on disk.
+    static constexpr FileIdentity kUnknownIdentity{0, 0, -2, 0};
+
+    std::optional<IniDocument> mDocument; // the file as last read or saved, and a save's changes
+    FileIdentity mIdentity;               // of the file mDocument was read from or saved to
+    std::optional<QString> mReadFailure;
     std::unique_ptr<FileReplacement> mSaving;
+    bool mSaveChanged = false;
 };

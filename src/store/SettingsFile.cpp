@@ -30,6 +30,7 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
     }
     list.appendStoredValues(values); // one insertion, not one per item
     loaded.lastLoadedIndex = static_cast<qint16>(list.count() - 1);
+    loaded.readFailure = Init1.readFailure();
     return loaded;
 }
 
@@ -50,17 +51,8 @@ Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWri
             Init1.setKey(LaunchKeyName(i + 1));
             Init1.write(list.storedValue(i));
         }
-        int i = c;
-        for (; i <= what.lastLoadedIndex; ++i) {
+        for (int i = c; i <= what.lastKnownIndex; ++i) {
             Init1.setKey(LaunchKeyName(i + 1));
-            Init1.remove();
-        }
-        // Keys that follow the new end without a gap would be loaded next time as part
-        // of the list: an earlier save of this run or another Zanfor may have put them there.
-        for (;; ++i) {
-            Init1.setKey(LaunchKeyName(i + 1));
-            if (Init1.read().isEmpty())
-                break;
             Init1.remove();
         }
     }

@@ -15,6 +15,8 @@ struct LoadedSettings {
     QString taskManager;
     std::optional<qint16> confirmDeletes; ///< nullopt when missing or not a 16-bit integer
     qint16 lastLoadedIndex = -1;
+    /// Set when the file exists but could not be read: its path and why.
+    std::optional<QString> readFailure;
 };
 
 /// Points Init1 at ZANFOR.INI [Settings] and reads it; the launch list, which must be
@@ -25,12 +27,13 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list);
 struct SettingsWrite {
     std::optional<qint16> confirmDeletes; ///< written when set
     bool writeList = false;
-    qint16 lastLoadedIndex = -1;
+    /// The highest item index whose key this run loaded or wrote.
+    qint16 lastKnownIndex = -1;
 };
 
 /// Writes the Confirm Deletes value and the launch list in one replacement of the
-/// file. The list goes to Launch1..LaunchN; keys past the new end are deleted up to
-/// the list's length at start-up and beyond it as long as they follow without a gap.
+/// file. The list goes to Launch1..LaunchN; the keys after it are deleted up to the
+/// last one this run knows of, and no further: a key it never loaded is not its own.
 Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWrite &what);
 
 /// "ConfirmDeletes" as a 16-bit integer, blanks around it allowed.

@@ -185,8 +185,7 @@ void frmConfigure::cmdChoice_Click(int index)
     const Outcome saved = SaveSettings(mInit1, mLaunchList, mConfirmDeletesAtOpen);
     if (!saved) {
         // Everything stays as it is, so the user can mend the cause and press OK again.
-        MsgBox(QStringLiteral("The settings could not be saved.") + gCRLF + saved.reason, MB_OK_EXCLAMATION,
-               gMsgTitle);
+        MsgBox(saved.reason, MB_OK_EXCLAMATION, gMsgTitle);
         return;
     }
     accept();

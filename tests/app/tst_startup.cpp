@@ -3,9 +3,72 @@
 #include "platform/MsgBox.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
+#include "support/ChildProcess.h"
 #include "support/TestHome.h"
 
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+bool runningAsRoot() { return geteuid() == 0; }
+
+// What a start-up shows and loads, as a child process reports it.
+struct StartReport {
+    QStringList boxes;
+    int items = -1;
+    QString taskManager;
+    int confirmDeletes = 0;
+    qint64 elapsedMs = 0;
+};
+
+QByteArray startAndReport()
+{
+    QStringList boxes;
+    setMsgBoxFunction([&](const QString &text, int style, const QString &title) {
+        boxes << QStringLiteral("%1|%2|%3").arg(text).arg(style).arg(title);
+        return IDOK;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Init init;
+    LaunchList list;
+    LoadSettings(init, list);
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << boxes << list.count() << gTaskManager << int(gConfirmDeletes) << clock.elapsed();
+    return out;
+}
+
+StartReport parseReport(const QByteArray &bytes)
+{
+    StartReport report;
+    QDataStream stream(bytes);
+    stream >> report.boxes >> report.items >> report.taskManager >> report.confirmDeletes >> report.elapsedMs;
+    return report;
+}
+
+void bindSocket(const QString &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray local = QFile::encodeName(path);
+    std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
+    QVERIFY(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    close(fd); // the socket file stays
+}
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -14,6 +77,9 @@ private Q_SLOTS:
     void cleanup() { setMsgBoxFunction(nullptr); }
     void startWithoutSettingsFile();
     void startWithThreeItems();
+    void unreadableFileIsSaidAndLoadsNothing_data();
+    void unreadableFileIsSaidAndLoadsNothing();
+    void nothingIsSavedOverAFileThatWasNotRead();
     void saveAsksOnlyAboutAChangedConfirmDeletes_data();
     void saveAsksOnlyAboutAChangedConfirmDeletes();
 };
@@ -23,7 +89,13 @@ void TestStartup::startWithoutSettingsFile()
     TestHome home;
     Init init;
     LaunchList list;
+    QStringList boxes;
+    setMsgBoxFunction([&](const QString &text, int, const QString &) {
+        boxes << text;
+        return IDOK;
+    });
     LoadSettings(init, list);
+    QCOMPARE(boxes, QStringList{}); // a missing file is no fault
     QCOMPARE(list.count(), 0);
     QCOMPARE(gTaskManager, QString());
     QCOMPARE(gLastLoadedIndex, qint16(-1));
@@ -49,6 +121,110 @@ void TestStartup::startWithThreeItems()
     QCOMPARE(gMainListIndex, qint16(0));
     QCOMPARE(gEditIndex, qint16(-1));
     QCOMPARE(gListChanged, kFalse);
+}
+
+void TestStartup::unreadableFileIsSaidAndLoadsNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("needsOtherUser"); // root reads past these permissions
+    QTest::addColumn<QString>("reason");      // empty: read, no message
+    QTest::newRow("no read permission") << "mode 0200" << true << "Permission denied";
+    QTest::newRow("folder closed to its owner") << "folder 000" << true << "Permission denied";
+    QTest::newRow("a folder") << "folder" << false << "Is a directory";
+    QTest::newRow("a FIFO") << "fifo" << false << "It is not a regular file.";
+    QTest::newRow("a socket") << "socket" << false << "No such device or address";
+    QTest::newRow("link to /dev/zero") << "/dev/zero" << false << "It is not a regular file.";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom" << false << "It is not a regular file.";
+    QTest::newRow("symbolic link loop") << "loop" << false << "Too many levels of symbolic links";
+    QTest::newRow("larger than 64 MiB") << "64 MiB + 1" << false << "The file is larger than 64 MiB.";
+    QTest::newRow("64 MiB is still read") << "64 MiB" << false << "";
+}
+
+void TestStartup::unreadableFileIsSaidAndLoadsNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, needsOtherUser);
+    QFETCH(QString, reason);
+    TestHome home;
+    const QByteArray ini = QFile::encodeName(home.iniPath());
+    home.writeIni("[Settings]\nTaskman.exe=top\nConfirmDeletes=0\nLaunch1=a,b,c\n");
+    if (kind != "mode 0200" && kind != "folder 000")
+        QVERIFY(QFile::remove(home.iniPath()));
+    if (kind == "mode 0200") {
+        QVERIFY(chmod(ini.constData(), 0200) == 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(home.iniPath()));
+    } else if (kind == "fifo") {
+        QVERIFY(mkfifo(ini.constData(), 0600) == 0);
+    } else if (kind == "socket") {
+        bindSocket(home.iniPath());
+    } else if (kind.startsWith("/dev/")) {
+        QVERIFY(QFile::link(kind, home.iniPath()));
+    } else if (kind == "loop") {
+        QVERIFY(symlink(ini.constData(), ini.constData()) == 0);
+    } else if (kind.startsWith("64 MiB")) {
+        QFile big(home.iniPath());
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(64 * 1024 * 1024 + (kind.endsWith("+ 1") ? 1 : 0))); // sparse: quick to make
+    }
+    std::optional<unsigned> user;
+    if (needsOtherUser && runningAsRoot()) {
+        giveTreeTo(home.path(), kOtherUser);
+        user = kOtherUser;
+    }
+    // Set last, so that the tree can still be handed over.
+    if (kind == "folder 000")
+        QVERIFY(chmod(QFile::encodeName(home.configFolder()).constData(), 0) == 0);
+
+    const std::optional<QByteArray> out = runInChild(startAndReport, 5000, user);
+    chmod(QFile::encodeName(home.configFolder()).constData(), 0700);
+    QVERIFY2(out, "the start did not finish within 5 seconds");
+    const StartReport report = parseReport(*out);
+    if (reason.isEmpty()) {
+        QCOMPARE(report.boxes, QStringList{});
+        return;
+    }
+    QCOMPARE(report.boxes, QStringList{QStringLiteral("The settings could not be read.\r\n%1: %2|48|Zanfor 1.0")
+                                           .arg(home.iniPath(), reason)});
+    QCOMPARE(report.items, 0);
+    QCOMPARE(report.taskManager, QString());
+    QCOMPARE(report.confirmDeletes, -1);
+    QVERIFY2(report.elapsedMs < 1000, qPrintable(QString::number(report.elapsedMs)));
+}
+
+void TestStartup::nothingIsSavedOverAFileThatWasNotRead()
+{
+    TestHome home;
+    const QByteArray ini = QFile::encodeName(home.iniPath());
+    QVERIFY(QDir().mkpath(home.configFolder()));
+    QVERIFY(mkfifo(ini.constData(), 0600) == 0);
+    Init init;
+    LaunchList list;
+    setMsgBoxFunction([](const QString &, int, const QString &) { return IDYES; });
+    LoadSettings(init, list);
+    QVERIFY(init.readFailure());
+
+    const QString refusal =
+        QStringLiteral("The settings were not read when Zanfor started, so saving now would overwrite them.\r\n"
+                       "%1\r\nStart Zanfor again once the file can be read.")
+            .arg(home.iniPath());
+    const QByteArray list50 = "[Settings]\nLaunch1=kept,/bin/kept,/home\n";
+    for (const bool readableNow : {false, true}) {
+        if (readableNow) {
+            QVERIFY(QFile::remove(home.iniPath()));
+            home.writeIni(list50);
+        }
+        QVERIFY(list.append({"new", "/bin/new", "/tmp"}));
+        gListChanged = kTrue;
+        const Outcome saved = SaveSettings(init, list, gConfirmDeletes);
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.reason, refusal);
+        // Nor does any other way of writing through the component.
+        init.setKey(u"Launch1");
+        QVERIFY(!init.write(QStringLiteral("x")).ok);
+        QVERIFY(!init.remove().ok);
+    }
+    QCOMPARE(home.readIni(), list50);
 }
 
 void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes_data()

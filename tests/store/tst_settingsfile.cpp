@@ -1,5 +1,7 @@
 #include "store/SettingsFile.h"
 
+#include "app/Settings.h"
+#include "app/SharedState.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/TestHome.h"
@@ -22,11 +24,19 @@ LaunchItem numbered(int n)
     return {QStringLiteral("Item %1").arg(n), QStringLiteral("/bin/p%1").arg(n), QStringLiteral("/d")};
 }
 
+// Saves the way the configuration dialog's OK does, with the list changed.
+Outcome saveChangedList(Init &init, const LaunchList &list)
+{
+    gListChanged = kTrue;
+    return SaveSettings(init, list, gConfirmDeletes);
+}
+
 } // namespace
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { resetSharedState(); }
     void launchValueSplitsAtFirstTwoCommas_data();
     void launchValueSplitsAtFirstTwoCommas();
     void loadStopsAtFirstMissingOrEmptyKey_data();
@@ -36,7 +46,9 @@ private Q_SLOTS:
     void loadStopsAt32767Items();
     void saveWritesAndDeletesLaunchKeys_data();
     void saveWritesAndDeletesLaunchKeys();
-    void secondSaveOfTheRunLoadsBackExactly();
+    void laterSaveDeletesWhatAnEarlierSaveWrote();
+    void keysThisRunNeverLoadedStay_data();
+    void keysThisRunNeverLoadedStay();
     void onlyWhatIsAskedIsWritten();
 };
 
@@ -210,30 +222,74 @@ void TestSettingsFile::saveWritesAndDeletesLaunchKeys()
     QCOMPARE(home.readIni(), after);
 }
 
-void TestSettingsFile::secondSaveOfTheRunLoadsBackExactly()
+void TestSettingsFile::laterSaveDeletesWhatAnEarlierSaveWrote()
 {
     // 3 items, add 2, save; delete 2, save: Launch4 and Launch5 must go, though the
-    // list was 3 long at start-up. A key another Zanfor appended goes too.
+    // list was 3 long at start-up. A key another program added stays: not this run's.
     TestHome home;
     home.writeIni("[Settings]\n" + launchLines(1, 3));
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    LoadSettings(init, list);
     list.append(numbered(4));
     list.append(numbered(5));
-    QVERIFY(writeSettingsFile(init, list, {std::nullopt, true, loaded.lastLoadedIndex}).ok);
+    QVERIFY(saveChangedList(init, list).ok);
     QCOMPARE(home.readIni(), "[Settings]\n" + launchLines(1, 5));
 
-    home.writeIni("[Settings]\n" + launchLines(1, 6) + "Launch8=after a gap,,\n"); // another Zanfor
+    home.writeIni("[Settings]\n" + launchLines(1, 6)); // another program's Launch6
     list.removeAt(4);
     list.removeAt(3);
-    QVERIFY(writeSettingsFile(init, list, {std::nullopt, true, loaded.lastLoadedIndex}).ok);
-    QCOMPARE(home.readIni(), "[Settings]\n" + launchLines(1, 3) + "Launch8=after a gap,,\n");
+    QVERIFY(saveChangedList(init, list).ok);
+    QCOMPARE(home.readIni(), "[Settings]\n" + launchLines(1, 3) + launchLines(6, 6));
 
     Init fresh;
     LaunchList reloaded;
     loadSettingsFile(fresh, reloaded);
     QCOMPARE(reloaded.count(), 3);
+}
+
+void TestSettingsFile::keysThisRunNeverLoadedStay_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("removeFromFront");
+    QTest::addColumn<int>("add");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("loadedNextTime");
+    const QByteArray head = "[Settings]\n";
+    // Item n moves to Launch n-1 and Launch32767 goes; Launch32768 and on stay as they were.
+    QByteArray shifted = head;
+    for (int n = 2; n <= 32767; ++n)
+        shifted += "Launch" + QByteArray::number(n - 1) + "=Item " + QByteArray::number(n) + ",/bin/p" +
+                   QByteArray::number(n) + ",/d\n";
+    QTest::newRow("past 32767: one deleted")
+        << head + launchLines(1, 32800) << 1 << 0 << shifted + launchLines(32768, 32800) << 32766;
+    QTest::newRow("after an empty Launch1: one added")
+        << head + "Launch1=\nLaunch2=B,/bin/b,/d\n" << 0 << 1
+        << head + "Launch1=Item 1,/bin/p1,/d\nLaunch2=B,/bin/b,/d\n" << 2;
+}
+
+void TestSettingsFile::keysThisRunNeverLoadedStay()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, removeFromFront);
+    QFETCH(int, add);
+    QFETCH(QByteArray, after);
+    QFETCH(int, loadedNextTime);
+    TestHome home;
+    home.writeIni(before);
+    Init init;
+    LaunchList list;
+    LoadSettings(init, list);
+    for (int i = 0; i < removeFromFront; ++i)
+        list.removeAt(0);
+    for (int i = 1; i <= add; ++i)
+        list.append(numbered(i));
+    QVERIFY(saveChangedList(init, list).ok);
+    QCOMPARE(home.readIni(), after);
+    Init fresh;
+    LaunchList reloaded;
+    loadSettingsFile(fresh, reloaded);
+    QCOMPARE(reloaded.count(), loadedNextTime);
 }
 
 void TestSettingsFile::onlyWhatIsAskedIsWritten()

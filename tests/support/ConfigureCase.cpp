@@ -26,6 +26,11 @@ void ConfigureCase::tearDownCase()
 void ConfigureCase::load(const QByteArray &ini)
 {
     mHome->writeIni(ini);
+    loadAsItIs();
+}
+
+void ConfigureCase::loadAsItIs()
+{
     mList = std::make_unique<LaunchList>();
     mInit = std::make_unique<Init>();
     LoadSettings(*mInit, *mList);

@@ -19,6 +19,8 @@ protected:
     void tearDownCase();
     /// Writes the settings file and loads it, as the launcher window does at start.
     void load(const QByteArray &ini);
+    /// Loads whatever the settings file's place holds.
+    void loadAsItIs();
     /// Opens the configuration dialog on the loaded list.
     frmConfigure &openDialog();
     QStringList descriptions() const;

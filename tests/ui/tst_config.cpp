@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QListView>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void okEscAndEnterSaveAlike();
     void closingWithoutOkKeepsChangesInMemory();
     void failedSaveIsReportedAndDialogStays();
+    void okAfterAFailedReadWritesNothing();
     void helpLeavesDialogAsItWas();
 };
 
@@ -256,6 +259,35 @@ void TestConfig::failedSaveIsReportedAndDialogStays()
     QTest::mouseClick(d.cmdChoice[0], Qt::LeftButton);
     QVERIFY(!d.isVisible());
     QCOMPARE(mHome->readIni(), QByteArray("[Settings]\nConfirmDeletes=0\nLaunch1=d,e,f\n"));
+}
+
+void TestConfig::okAfterAFailedReadWritesNothing()
+{
+    QVERIFY(QDir().mkpath(mHome->configFolder()));
+    QVERIFY(mkfifo(QFile::encodeName(mHome->iniPath()).constData(), 0600) == 0);
+    loadAsItIs();
+    QCOMPARE(mDoubles->of("box").size(), 1); // "The settings could not be read."
+    mDoubles->events.clear();
+    frmConfigure &d = open();
+    QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton);
+    const QString refusal =
+        "The settings were not read when Zanfor started, so saving now would overwrite them.\r\n" +
+        mHome->iniPath() + "\r\nStart Zanfor again once the file can be read.|48|Zanfor 1.0";
+
+    // Refused, and refused again once the file can be read: what it holds was never read.
+    const QByteArray readable = "[Settings]\nConfirmDeletes=-1\nLaunch1=kept,/bin/kept,/d\n";
+    for (const bool mended : {false, true}) {
+        if (mended) {
+            QVERIFY(QFile::remove(mHome->iniPath()));
+            mHome->writeIni(readable);
+        }
+        QTest::mouseClick(d.cmdChoice[0], Qt::LeftButton);
+        QCOMPARE(mDoubles->of("box"), QStringList{refusal}); // no question asked first
+        mDoubles->events.clear();
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.chkConfDeletes->isChecked());
+    }
+    QCOMPARE(mHome->readIni(), readable);
 }
 
 void TestConfig::helpLeavesDialogAsItWas()

@@ -119,4 +119,48 @@ Launch1=New item,/usr/bin/true,/tmp
 Launch2=Missing,$WORK/no such program,$WORK"
 [ "$(cat "$INI")" = "$expected" ] || fail "after add and change: $(cat "$INI")"
 
+echo "7. An unreadable file: the start says so, and OK after an Add writes nothing"
+# Root reads a mode-0200 file anyway, so as root this case runs Zanfor as another user.
+OTHER=$WORK/other
+mkdir -p "$OTHER/.config/zanfor" "$OTHER/run" "$OTHER/tmp"
+chmod 700 "$OTHER/run"
+OTHER_INI=$OTHER/.config/zanfor/ZANFOR.INI
+printf '[Settings]\r\nLaunch1=Kept,/usr/bin/true,/tmp\r\n' > "$OTHER_INI"
+before=$(sha256sum < "$OTHER_INI")
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod o+x "$WORK"
+    chown -R 4242:4242 "$OTHER"
+    as_user=(setpriv --reuid 4242 --regid 4242 --clear-groups)
+fi
+chmod 0200 "$OTHER_INI"
+HOME=$OTHER XDG_CONFIG_HOME=$OTHER/.config XDG_RUNTIME_DIR=$OTHER/run TMPDIR=$OTHER/tmp \
+    "${as_user[@]}" "$ZANFOR" >/dev/null 2>&1 & ZPID=$!
+wait_window "Zanfor 1.0"
+keys Return
+wait_window Zanfor
+keys alt+o
+wait_window Configure
+keys alt+a
+wait_window Add
+xdotool type --delay 20 "Added"; keys Tab
+xdotool type --delay 20 "/usr/bin/true"; keys Tab
+xdotool type --delay 20 "/tmp"; keys Return
+wait_window Configure
+keys Return
+wait_window "Zanfor 1.0"
+keys Return
+wait_window Configure
+# Esc is OK too, so it is refused alike; the close box leaves without saving.
+keys Escape
+wait_window "Zanfor 1.0"
+keys Return
+wait_window Configure
+keys alt+F4
+wait_window Zanfor
+keys Escape
+expect_exit_0
+chmod 0600 "$OTHER_INI"
+[ "$(sha256sum < "$OTHER_INI")" = "$before" ] || fail "the unread file changed: $(cat -A "$OTHER_INI")"
+
 echo "1 passed, 0 failed"

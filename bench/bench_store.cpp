@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
 
     // Each round times all four one after the other, so that the ratios compare work
     // done under the same load of the machine; the figures are medians of the rounds.
-    const int rounds = 15;
+    const int rounds = 31;
     std::vector<double> floorMs, loadMs, saveMs, replaceMs, loadRatio, saveRatio;
     for (int i = 0; i < rounds; ++i) {
         floorMs.push_back(timeMs(readAndSplit));

@@ -91,6 +91,39 @@ bool writeAscii(char *out, QStringView value)
     return true;
 }
 
+// Whether raw, text as the file holds it, is ASCII and reads as exactly text. A save
+// asks this of every value of a long list, so it goes 8 characters at a time.
+bool isSameAscii(std::string_view raw, QStringView text)
+{
+    const qsizetype size = text.size();
+    if (qsizetype(raw.size()) != size)
+        return false;
+    const char16_t *units = text.utf16();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(raw.data());
+    qsizetype i = 0;
+    char16_t differs = 0, seen = 0;
+#if defined(__SSE2__)
+    __m128i differsWide = _mm_setzero_si128(), seenWide = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        const __m128i held =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes + i)), _mm_setzero_si128());
+        differsWide = _mm_or_si128(differsWide, _mm_xor_si128(wanted, held));
+        seenWide = _mm_or_si128(seenWide, wanted);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(differsWide, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    const __m128i outside = _mm_and_si128(seenWide, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < size; ++i) {
+        differs |= char16_t(units[i] ^ bytes[i]);
+        seen |= units[i];
+    }
+    return differs == 0 && (seen & 0xFF80) == 0;
+}
+
 // Whether raw, a name as the file spells it, is key but for the case of ASCII letters.
 bool equalAsAscii(std::string_view raw, QStringView key)
 {
@@ -440,11 +473,22 @@ void IniDocument::set(const QString &section, QStringView key, const QString &va
     }
     const qsizetype target = findKey(s - mSections.data(), key, storage);
     if (target >= 0) {
+        Line &line = mLines[static_cast<std::size_t>(target)];
+        // A save of a long list sets most keys as the file has them: such a line stays
+        // as it is, and is copied out with its neighbours.
+        const std::string_view raw = viewOf(mBytes, line.start + line.valueStart, line.valueLength);
+        const bool quoted = raw.size() >= 2 && isQuote(QChar(raw.front())) && raw.back() == raw.front();
+        if (!quoted && isSameAscii(raw, value)) {
+            if (line.state == LineState::Changed)
+                mNewValues[static_cast<std::size_t>(target)] = QString();
+            line.state = LineState::Original;
+            return;
+        }
         if (mNewValues.empty())
             mNewValues.resize(mLines.size());
-        mLines[static_cast<std::size_t>(target)].state = LineState::Changed;
+        line.state = LineState::Changed;
         QString &kept = mNewValues[static_cast<std::size_t>(target)];
-        if (!kept.isSharedWith(value)) // a save of a long list sets most keys as before
+        if (!kept.isSharedWith(value))
             kept = value;
     } else if (target < -1) {
         NewKey &added = mNewKeys[newKeyOf(target)];
@@ -559,8 +603,24 @@ QByteArray IniDocument::serialize() const
         }
     };
 
+    // Lines that stay are copied in runs, as long as they follow each other.
+    qsizetype runStart = 0, runEnd = 0;
+    const auto flushRun = [&] {
+        put(original + runStart, runEnd - runStart);
+        runStart = runEnd = 0;
+    };
     for (std::size_t n = 0; n < mLines.size(); ++n) {
         const Line &line = mLines[n];
+        if (line.state == LineState::Original) {
+            if (line.start != runEnd) {
+                flushRun();
+                runStart = line.start;
+            }
+            runEnd = line.start + line.length + line.endingLength;
+            atLineStart = line.endingLength > 0;
+        } else {
+            flushRun();
+        }
         if (line.state == LineState::Removed) {
             // the line goes
         } else if (line.state == LineState::Changed) {
@@ -570,13 +630,13 @@ QByteArray IniDocument::serialize() const
             out = writeValue(out, mNewValues[n]);
             put(original + line.start + line.length, line.endingLength);
             atLineStart = line.endingLength > 0;
-        } else {
-            put(original + line.start, line.length + line.endingLength);
-            atLineStart = line.endingLength > 0;
         }
-        if (newKeysAfter[n] >= 0)
+        if (newKeysAfter[n] >= 0) {
+            flushRun();
             appendNewKeys(mSections[static_cast<std::size_t>(newKeysAfter[n])]);
+        }
     }
+    flushRun();
     for (const Section &section : mSections) {
         if (section.headerLine >= 0)
             continue;

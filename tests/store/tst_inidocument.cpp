@@ -11,6 +11,8 @@ private Q_SLOTS:
     void rewriteKeepsUnchangedBytes();
     void valuesReadBackAsWritten_data();
     void valuesReadBackAsWritten();
+    void settingTheValueALineHoldsKeepsTheLine_data();
+    void settingTheValueALineHoldsKeepsTheLine();
     void windows1252ValueLoadsAndWritesBackAsUtf8();
     void badInputLoadsWithDefinedResult_data();
     void badInputLoadsWithDefinedResult();
@@ -180,6 +182,43 @@ void TestIniDocument::valuesReadBackAsWritten()
     doc.set("Settings", u"K", value);
     const QByteArray written = doc.serialize();
     QCOMPARE(IniDocument::parse(written).value("Settings", u"K"), std::optional<QString>(value));
+}
+
+void TestIniDocument::settingTheValueALineHoldsKeepsTheLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("values"); // set one after the other to K
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("blanks around the value stay")
+        << QByteArray("[Settings]\nK =  a,b,c\r\nL=x\n") << QStringList{"a,b,c"}
+        << QByteArray("[Settings]\nK =  a,b,c\r\nL=x\n");
+    QTest::newRow("changed, then set back")
+        << QByteArray("[Settings]\nK=a\nL=x\n") << QStringList{"b", "a"} << QByteArray("[Settings]\nK=a\nL=x\n");
+    QTest::newRow("a value in quotes reads without them, so it is not the same")
+        << QByteArray("[Settings]\nK=\"a\"\n") << QStringList{"\"a\""} << QByteArray();
+    QTest::newRow("the same letters in another case differ")
+        << QByteArray("[Settings]\nK=abc\n") << QStringList{"ABC"} << QByteArray("[Settings]\nK=ABC\n");
+    QTest::newRow("longer than one block, one letter off at the end")
+        << QByteArray("[Settings]\nK=0123456789abcdefX\n") << QStringList{"0123456789abcdefY"}
+        << QByteArray("[Settings]\nK=0123456789abcdefY\n");
+    QTest::newRow("a Latin-1 letter is not its byte")
+        << QByteArray("[Settings]\nK=0123456789abcdef\xE9\n") << QStringList{QStringLiteral("0123456789abcdef\u00E9")}
+        << QByteArray("[Settings]\nK=0123456789abcdef\xC3\xA9\n");
+}
+
+void TestIniDocument::settingTheValueALineHoldsKeepsTheLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, values);
+    QFETCH(QByteArray, after);
+    IniDocument doc = IniDocument::parse(before);
+    for (const QString &value : values)
+        doc.set("Settings", u"K", value);
+    const QByteArray written = doc.serialize();
+    if (!after.isEmpty())
+        QCOMPARE(written, after);
+    QCOMPARE(IniDocument::parse(written).value("Settings", u"K"), std::optional<QString>(values.last()));
 }
 
 void TestIniDocument::windows1252ValueLoadsAndWritesBackAsUtf8()

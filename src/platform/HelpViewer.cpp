@@ -1,8 +1,10 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/Spawn.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 
@@ -12,10 +14,10 @@ ShowHelpFunction &replacement()
     return function;
 }
 
-QString viewerProgram()
+QByteArray viewerProgram()
 {
     const QString besideUs = QCoreApplication::applicationDirPath() + QStringLiteral("/zanfor-help");
-    return QFileInfo(besideUs).isExecutable() ? besideUs : QStringLiteral("zanfor-help");
+    return QFileInfo(besideUs).isExecutable() ? QFile::encodeName(besideUs) : findOnPath("zanfor-help");
 }
 
 } // namespace
@@ -26,8 +28,13 @@ void ShowHelp(const QString &helpFile, int context, const QString &title)
         replacement()(helpFile, context, title);
         return;
     }
-    QProcess::startDetached(viewerProgram(), {QStringLiteral("--file"), helpFile, QStringLiteral("--context"),
-                                              QString::number(context), QStringLiteral("--title"), title});
+    const QByteArray program = viewerProgram();
+    if (program.isEmpty())
+        return;
+    // Started like any program Zanfor starts, so that the viewer, which may live on
+    // for long after, holds nothing of Zanfor's but its environment.
+    spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context", QByteArray::number(context),
+                            "--title", title.toUtf8()});
 }
 
 void setShowHelpFunction(ShowHelpFunction function) { replacement() = std::move(function); }

@@ -27,10 +27,17 @@ title=$(QT_QPA_PLATFORM=offscreen "$PREFIX/bin/zanfor-help" --check --context 30
 
 start_x_session "$WORK"
 
-"$PREFIX/bin/zanfor" & ZPID=$!
+# Descriptor 7 is held open without close-on-exec, as a hotkey daemon's pipe might be:
+# the viewer, which outlives Zanfor, must not hold it, nor share Zanfor's session.
+"$PREFIX/bin/zanfor" 7>"$WORK/held" & ZPID=$!
 wait_window Zanfor
 xdotool key --clearmodifiers alt+h
 wait_window "Zanfor Help"
+VPID=$(pgrep -f -n "^$PREFIX/bin/zanfor-help") || fail "no viewer process"
+for fd in /proc/"$VPID"/fd/*; do
+    [ "$(readlink "$fd")" != "$WORK/held" ] || fail "the viewer holds Zanfor's descriptor $(basename "$fd")"
+done
+[ "$(ps -o sid= -p "$VPID")" != "$(ps -o sid= -p "$ZPID")" ] || fail "the viewer shares Zanfor's session"
 wait_window Zanfor
 xdotool key --clearmodifiers Escape
 wait "$ZPID" || fail "zanfor ended with $?"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+/// Starts program (a path) with arguments, without waiting for it, the way every
+/// program Zanfor starts is started: a session of its own, default handling of
+/// every signal, an empty signal mask, no descriptors but 0, 1 and 2, Zanfor's
+/// environment. It outlives Zanfor. A non-empty directory becomes its working
+/// directory. Returns 0 when started, else the errno value of the failure.
+int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
+                  const QByteArray &directory = {});
+
+/// What a POSIX shell would run for a name without a slash: the first executable
+/// file of that name along PATH (an empty entry is the current directory); empty
+/// when there is none.
+QByteArray findOnPath(const QByteArray &name);

@@ -1,8 +1,8 @@
 #include "help/HelpFile.h"
 
 #include "platform/ProfilePath.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -16,12 +16,18 @@ const QRegularExpression &linkPattern()
 
 } // namespace
 
-std::optional<HelpFile> HelpFile::load(const QString &path)
+HelpFile::Read HelpFile::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parse(QString::fromUtf8(file.readAll()));
+    const FileRead file = readRegularFile(path, kMaxBytes);
+    switch (file.status) {
+    case FileRead::Status::Read:
+        return {Read::Status::Loaded, parse(QString::fromUtf8(file.bytes)), {}};
+    case FileRead::Status::Missing:
+        return {};
+    case FileRead::Status::Failed:
+        break;
+    }
+    return {Read::Status::Failed, std::nullopt, file.reason};
 }
 
 HelpFile HelpFile::parse(const QString &text)

@@ -16,8 +16,11 @@ struct HelpTopic {
 /// context number, one of them the contents.
 class HelpFile final {
 public:
-    /// Reads a help file; nullopt when it cannot be read.
-    static std::optional<HelpFile> load(const QString &path);
+    /// The most a help file may hold.
+    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    struct Read;
+    /// Reads a help file, when it is a regular file of at most kMaxBytes.
+    static Read read(const QString &path);
     static HelpFile parse(const QString &text);
 
     const QMap<int, HelpTopic> &topics() const { return mTopics; }
@@ -32,6 +35,13 @@ public:
 private:
     QMap<int, HelpTopic> mTopics;
     int mContents = 1;
+};
+
+struct HelpFile::Read {
+    enum class Status { Loaded, Missing, Failed };
+    Status status = Status::Missing;
+    std::optional<HelpFile> help; ///< when Loaded
+    QString reason;               ///< when Failed
 };
 
 /// Where a help file named without a folder is looked for: next to the executable,

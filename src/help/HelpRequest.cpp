@@ -1,11 +1,20 @@
 #include "help/HelpRequest.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/RuntimeFolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QList>
+namespace {
+
+constexpr int kLinesPerRequest = 3;
+
+std::optional<QString> decodeText(QByteArrayView line)
+{
+    auto decoded = QByteArray::fromBase64Encoding(line.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return QString::fromUtf8(*decoded);
+}
+
+} // namespace
 
 QByteArray HelpRequest::encode() const
 {
@@ -13,29 +22,58 @@ QByteArray HelpRequest::encode() const
            '\n';
 }
 
-std::optional<HelpRequest> HelpRequest::decode(const QByteArray &bytes)
+std::optional<HelpRequest> HelpRequest::decode(QByteArrayView bytes)
 {
-    const QList<QByteArray> parts = bytes.split('\n');
-    if (parts.size() < 3)
+    QByteArrayView lines[kLinesPerRequest];
+    qsizetype start = 0;
+    for (QByteArrayView &line : lines) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            return std::nullopt;
+        line = bytes.sliced(start, end - start);
+        start = end + 1;
+    }
+    if (start != bytes.size())
         return std::nullopt;
+    // Only what encode() writes: digits with an optional minus, nothing around them.
+    const QByteArrayView number = lines[1];
+    const bool signedDigits = !number.isEmpty() && (number.front() == '-' || (number.front() >= '0' && number.front() <= '9'));
     bool ok = false;
-    HelpRequest request{QString::fromUtf8(QByteArray::fromBase64(parts[0])), parts[1].toInt(&ok),
-                        QString::fromUtf8(QByteArray::fromBase64(parts[2]))};
-    return ok ? std::optional<HelpRequest>(request) : std::nullopt;
+    const int context = signedDigits ? number.toByteArray().toInt(&ok) : 0;
+    const auto file = decodeText(lines[0]);
+    const auto title = decodeText(lines[2]);
+    if (!ok || !file || !title)
+        return std::nullopt;
+    return HelpRequest{*file, context, *title};
+}
+
+HelpRequestReader::State HelpRequestReader::add(QByteArrayView piece)
+{
+    if (mState != State::Incomplete)
+        return mState;
+    qsizetype from = 0;
+    while (mLines < kLinesPerRequest) {
+        const qsizetype end = piece.indexOf('\n', from);
+        if (end < 0)
+            break;
+        ++mLines;
+        from = end + 1;
+    }
+    const qsizetype taken = mLines == kLinesPerRequest ? from : piece.size();
+    if (mBytes.size() + taken > mMaxBytes) {
+        mBytes.clear();
+        return mState = State::Refused;
+    }
+    mBytes.append(piece.first(taken));
+    if (mLines < kLinesPerRequest)
+        return mState;
+    mRequest = HelpRequest::decode(mBytes);
+    mBytes.clear();
+    return mState = mRequest ? State::Complete : State::Refused;
 }
 
 QString helpSocketPath()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
-        folder = QDir::tempPath() + QStringLiteral("/zanfor-%1").arg(getuid());
-        const QByteArray local = QFile::encodeName(folder);
-        mkdir(local.constData(), 0700);
-        struct stat st {};
-        // A folder someone else made, or left open to others, is not ours to use.
-        if (lstat(local.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-            (st.st_mode & 077) != 0)
-            return {};
-    }
-    return folder + QStringLiteral("/zanfor-help.socket");
+    const QString folder = privateRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zanfor-help.socket");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -11,10 +12,41 @@ struct HelpRequest {
     int context = 0;
     QString title;
 
+    /// Three lines: the file and the title in base64 of their UTF-8, so that nothing
+    /// in them can break the frame, and the context in decimal between them.
     QByteArray encode() const;
-    static std::optional<HelpRequest> decode(const QByteArray &bytes);
+    /// The request of exactly one frame as encode() writes it; nullopt for anything else.
+    static std::optional<HelpRequest> decode(QByteArrayView bytes);
+
+    friend bool operator==(const HelpRequest &, const HelpRequest &) = default;
 };
 
-/// The viewer's request socket: in XDG_RUNTIME_DIR, or when that is unset in a
-/// private folder of the user's own; never a name in a shared folder.
+/// The most a request may take, whatever its pieces.
+inline constexpr qsizetype kMaxHelpRequestBytes = 64 * 1024;
+
+/// Gathers one request from the pieces a connection delivers, keeping no more than
+/// the limit: a request may arrive in any number of pieces.
+class HelpRequestReader final {
+public:
+    enum class State { Incomplete, Complete, Refused };
+
+    explicit HelpRequestReader(qsizetype maxBytes = kMaxHelpRequestBytes) : mMaxBytes(maxBytes) {}
+    /// Takes the next piece. Complete once the request's last line has come (what
+    /// follows it is ignored), Refused when the request would be longer than the
+    /// limit or is not one that decode() reads.
+    State add(QByteArrayView piece);
+    State state() const { return mState; }
+    /// The request, once complete.
+    const std::optional<HelpRequest> &request() const { return mRequest; }
+
+private:
+    qsizetype mMaxBytes;
+    QByteArray mBytes;
+    int mLines = 0;
+    State mState = State::Incomplete;
+    std::optional<HelpRequest> mRequest;
+};
+
+/// The viewer's request socket, in the user's private runtime folder; empty when
+/// there is none to be had.
 QString helpSocketPath();

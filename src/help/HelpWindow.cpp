@@ -16,6 +16,7 @@ HelpWindow::HelpWindow(QString executableFolder, QWidget *parent)
     contentsButton = new QPushButton(QStringLiteral("&Contents"), this);
     backButton = new QPushButton(QStringLiteral("&Back"), this);
     topicTitle = new QLabel(this);
+    topicTitle->setTextFormat(Qt::PlainText); // a title is text, whatever it holds
     QFont titleFont = topicTitle->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -57,8 +58,18 @@ void HelpWindow::showRequest(const HelpRequest &request)
         mHistory.clear();
         mCurrent = -1;
         for (const QString &candidate : helpFileCandidates(request.file, mExecutableFolder)) {
-            if ((mHelp = HelpFile::load(candidate)))
-                break;
+            HelpFile::Read read = HelpFile::read(candidate);
+            if (read.status == HelpFile::Read::Status::Missing)
+                continue;
+            if (read.status == HelpFile::Read::Status::Failed) {
+                contentsButton->setEnabled(false);
+                showMessage(QStringLiteral("Help file cannot be read"),
+                            QStringLiteral("<p>The help file %1 cannot be read: %2</p>")
+                                .arg(candidate.toHtmlEscaped(), read.reason.toHtmlEscaped()));
+                return;
+            }
+            mHelp = std::move(read.help);
+            break;
         }
     }
     if (!mHelp) {

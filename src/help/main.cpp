@@ -1,91 +1,98 @@
 // zanfor-help: shows a topic of a Zanfor help file. One viewer serves the user: a
 // later request goes to the running viewer, which shows it and comes to the front.
 #include "help/HelpRequest.h"
+#include "help/HelpRequestServer.h"
 #include "help/HelpWindow.h"
+#include "help/ViewerOptions.h"
+
+#include "platform/LocalSocket.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QTextBrowser>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
+// Hands the request to a running viewer of this user; false when there is none, or
+// when whoever listens there is someone else, who is told nothing.
 bool forwardToRunningViewer(const QString &socketPath, const HelpRequest &request)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(500))
+    const int socket = connectLocalSocket(socketPath, 500);
+    if (socket < 0)
         return false;
-    socket.write(request.encode());
-    return socket.waitForBytesWritten(1000);
+    const bool sent = isOwnUserPeer(socket) && sendAllLocal(socket, request.encode(), 2000);
+    closeLocalSocket(socket);
+    return sent;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ViewerOptions options = parseViewerOptions(arguments);
+    if (options.help) {
+        std::fputs(qPrintable(viewerUsage()), stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "zanfor-help: %s\n%s", qPrintable(options.error), qPrintable(viewerUsage()));
+        return 2;
+    }
+    // A window title is one line of a few words; a longer one is cut so that the
+    // request always fits what a running viewer takes.
+    options.request.title.truncate(1024);
+
+    // The toolkit gets only what is left once our own options are taken.
+    std::vector<QByteArray> toolkitArguments{QByteArray(argv[0])};
+    for (const QString &argument : options.toolkit)
+        toolkitArguments.push_back(argument.toLocal8Bit());
+    std::vector<char *> toolkitArgv;
+    for (QByteArray &argument : toolkitArguments)
+        toolkitArgv.push_back(argument.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = int(toolkitArguments.size());
+    QApplication app(toolkitArgc, toolkitArgv.data());
     QApplication::setApplicationName(QStringLiteral("zanfor-help"));
     QApplication::setDesktopFileName(QStringLiteral("zanfor"));
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("file"), QStringLiteral("Help file."), QStringLiteral("file"),
-                      QStringLiteral("ZANFOR.HLP")});
-    parser.addOption({QStringLiteral("context"), QStringLiteral("Topic number; 0 for the contents."),
-                      QStringLiteral("number"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("title"), QStringLiteral("Window title."), QStringLiteral("title"),
-                      QStringLiteral("Zanfor Help")});
-    parser.addOption(
-        {QStringLiteral("check"),
-         QStringLiteral("Print the title of the topic that would be shown, or the problem, and exit.")});
-    parser.process(app);
-    const HelpRequest request{parser.value(QStringLiteral("file")),
-                              parser.value(QStringLiteral("context")).toInt(),
-                              parser.value(QStringLiteral("title"))};
-
-    if (parser.isSet(QStringLiteral("check"))) {
+    if (options.check) {
         HelpWindow window(QCoreApplication::applicationDirPath());
-        window.showRequest(request);
-        std::printf("%s\n", qPrintable(window.topicTitle->text()));
-        return window.hasTopic() ? 0 : 1;
+        window.showRequest(options.request);
+        if (window.hasTopic()) {
+            std::printf("%s\n", qPrintable(window.topicTitle->text()));
+            return 0;
+        }
+        std::fprintf(stderr, "zanfor-help: %s: %s\n", qPrintable(window.topicTitle->text()),
+                     qPrintable(window.text->toPlainText()));
+        return 1;
     }
 
     const QString socketPath = helpSocketPath();
-    if (!socketPath.isEmpty() && forwardToRunningViewer(socketPath, request))
+    if (!socketPath.isEmpty() && forwardToRunningViewer(socketPath, options.request))
         return 0;
 
     HelpWindow window(QCoreApplication::applicationDirPath());
-    window.showRequest(request);
+    window.showRequest(options.request);
     window.show();
 
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!socketPath.isEmpty()) {
-        QLocalServer::removeServer(socketPath); // nobody answered: a stale socket
-        server.listen(socketPath);
-    }
-    QObject::connect(&server, &QLocalServer::newConnection, &window, [&] {
-        while (QLocalSocket *client = server.nextPendingConnection()) {
-            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            QObject::connect(client, &QLocalSocket::readyRead, &window, [client, &window] {
-                if (!client->canReadLine())
-                    return;
-                const QByteArray bytes = client->readAll();
-                if (bytes.count('\n') < 3)
-                    return;
-                if (const auto next = HelpRequest::decode(bytes)) {
-                    window.showRequest(*next);
-                    window.showNormal();
-                    window.raise();
-                    window.activateWindow();
-                }
-            });
-        }
+    HelpRequestServer server;
+    if (!socketPath.isEmpty() && !server.listen(socketPath))
+        std::fprintf(stderr, "zanfor-help: cannot take requests at %s: %s\n", qPrintable(socketPath),
+                     std::strerror(errno));
+    QObject::connect(&server, &HelpRequestServer::requestReceived, &window, [&window](const HelpRequest &next) {
+        window.showRequest(next);
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
     });
     return app.exec();
 }

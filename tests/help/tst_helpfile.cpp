@@ -4,13 +4,16 @@
 
 #include "support/TestHome.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <sys/stat.h>
 
 class TestHelpFile : public QObject {
     Q_OBJECT
@@ -19,13 +22,16 @@ private Q_SLOTS:
     void parsesTopicsAndLinks();
     void viewerShowsTopicsAndSaysWhatIsMissing_data();
     void viewerShowsTopicsAndSaysWhatIsMissing();
-    void secondRequestGoesToTheRunningViewer();
+    void unreadableHelpFileIsSaid_data();
+    void unreadableHelpFileIsSaid();
+    void titlesArePlainText();
 };
 
 void TestHelpFile::shippedFileHasEveryTopic()
 {
-    const auto help = HelpFile::load(QStringLiteral(ZANFOR_HELP_FILE));
-    QVERIFY(help);
+    const HelpFile::Read read = HelpFile::read(QStringLiteral(ZANFOR_HELP_FILE));
+    QCOMPARE(read.status, HelpFile::Read::Status::Loaded);
+    const std::optional<HelpFile> &help = read.help;
     const QList<int> used{100,   250,   300,   41000, 41001, 41003, 41004, 41005, 41006, 41008, 41010,
                           41012, 41016, 41017, 41018, 41019, 41020, 41021, 41023, 41024, 41027};
     for (const int context : used)
@@ -91,27 +97,69 @@ void TestHelpFile::viewerShowsTopicsAndSaysWhatIsMissing()
     }
 }
 
-void TestHelpFile::secondRequestGoesToTheRunningViewer()
+void TestHelpFile::unreadableHelpFileIsSaid_data()
 {
-    TestHome home; // a runtime folder of this test's own
-    QLocalServer running;
-    QVERIFY(running.listen(helpSocketPath()));
-    QVERIFY(helpSocketPath().startsWith(home.path()));
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "It is not a regular file.";
+    QTest::newRow("link to /dev/zero") << "zero" << "It is not a regular file.";
+    QTest::newRow("folder") << "folder" << "Is a directory";
+    QTest::newRow("larger than 16 MiB") << "large" << "The file is larger than 16 MiB.";
+}
 
-    QProcess second;
-    second.start(QStringLiteral(ZANFOR_HELP_PROGRAM),
-                 {"--file", "ZANFOR.HLP", "--context", "41019", "--title", "Zanfor Help"});
-    QVERIFY(running.waitForNewConnection(10000));
-    QLocalSocket *client = running.nextPendingConnection();
-    QByteArray received;
-    while (received.count('\n') < 3 && client->waitForReadyRead(5000))
-        received += client->readAll();
-    const auto request = HelpRequest::decode(received);
-    QVERIFY(request);
-    QCOMPARE(request->context, 41019);
-    QCOMPARE(request->file, QStringLiteral("ZANFOR.HLP"));
-    QVERIFY(second.waitForFinished(5000));
-    QCOMPARE(second.exitCode(), 0); // it handed over and opened no window of its own
+// Each in the window and in the real viewer's --check, which must not hang either.
+void TestHelpFile::unreadableHelpFileIsSaid()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestHome home;
+    const QString path = home.path() + QStringLiteral("/ODD.HLP");
+    const QByteArray local = QFile::encodeName(path);
+    if (kind == u"fifo")
+        QCOMPARE(mkfifo(local.constData(), 0600), 0);
+    else if (kind == u"zero")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly) && QFile::resize(path, HelpFile::kMaxBytes + 1));
+
+    QElapsedTimer clock;
+    clock.start();
+    HelpWindow window(home.path());
+    window.showRequest({path, 300, QStringLiteral("Zanfor Help")});
+    QVERIFY(!window.hasTopic());
+    QCOMPARE(window.topicTitle->text(), QStringLiteral("Help file cannot be read"));
+    QVERIFY2(window.text->toPlainText().contains(reason), qPrintable(window.text->toPlainText()));
+    QVERIFY(!window.contentsButton->isEnabled());
+
+    QProcess check;
+    check.start(QStringLiteral(ZANFOR_HELP_PROGRAM), {"--check", "--file", path, "--context", "300"});
+    QVERIFY(check.waitForFinished(5000));
+    QCOMPARE(check.exitCode(), 1);
+    QVERIFY(check.readAllStandardOutput().isEmpty());
+    const QString said = QString::fromUtf8(check.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("cannot be read")) && said.contains(reason), qPrintable(said));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHelpFile::titlesArePlainText()
+{
+    TestHome home;
+    const QString path = home.path() + QStringLiteral("/MARKUP.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("@1 <img src=\"/dev/zero\"> <b>bold</b>\nSee [[2]].\n@2 <i>two</i> & <a href=\"x\">y</a>\nText\n");
+    file.close();
+    HelpWindow window(home.path());
+    window.showRequest({path, 1, QStringLiteral("<b>window</b>")});
+    QCOMPARE(window.topicTitle->textFormat(), Qt::PlainText);
+    QCOMPARE(window.topicTitle->text(), QStringLiteral("<img src=\"/dev/zero\"> <b>bold</b>"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("<b>window</b>"));
+    // A link shows the other topic's title as it is written, markup and all.
+    QCOMPARE(window.text->toPlainText(), QStringLiteral("See <i>two</i> & <a href=\"x\">y</a>."));
+    window.showTopic(2);
+    QCOMPARE(window.topicTitle->text(), QStringLiteral("<i>two</i> & <a href=\"x\">y</a>"));
 }
 
 QTEST_MAIN(TestHelpFile)

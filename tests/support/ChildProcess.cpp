@@ -11,15 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-std::optional<QByteArray> runInChild(const std::function<QByteArray()> &work, int timeoutMs,
-                                     std::optional<unsigned> asUser)
+ChildRun startInChild(const std::function<QByteArray()> &work, std::optional<unsigned> asUser)
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return std::nullopt;
+        return {};
     const pid_t child = fork();
-    if (child < 0)
-        return std::nullopt;
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
     if (child == 0) {
         close(fds[0]);
         if (asUser && (setgroups(0, nullptr) != 0 || setgid(*asUser) != 0 || setuid(*asUser) != 0))
@@ -37,30 +39,43 @@ std::optional<QByteArray> runInChild(const std::function<QByteArray()> &work, in
         _exit(0);
     }
     close(fds[1]);
+    return {child, fds[0]};
+}
+
+std::optional<QByteArray> finishChild(ChildRun child, int timeoutMs)
+{
+    if (child.pid < 0)
+        return std::nullopt;
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
     bool finished = false;
     while (clock.elapsed() < timeoutMs) {
-        pollfd wait{fds[0], POLLIN, 0};
+        pollfd wait{child.output, POLLIN, 0};
         if (poll(&wait, 1, int(qMax<qint64>(1, timeoutMs - clock.elapsed()))) <= 0)
             continue;
         char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = read(child.output, buffer, sizeof buffer);
         if (n <= 0) {
             finished = n == 0;
             break;
         }
         out.append(buffer, n);
     }
-    close(fds[0]);
+    close(child.output);
     if (!finished)
-        kill(child, SIGKILL);
+        kill(child.pid, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.pid, &status, 0);
     if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
     return out;
+}
+
+std::optional<QByteArray> runInChild(const std::function<QByteArray()> &work, int timeoutMs,
+                                     std::optional<unsigned> asUser)
+{
+    return finishChild(startInChild(work, asUser), timeoutMs);
 }
 
 void giveTreeTo(const QString &folder, unsigned user)

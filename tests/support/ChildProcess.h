@@ -15,6 +15,16 @@ inline constexpr unsigned kOtherUser = 4242;
 std::optional<QByteArray> runInChild(const std::function<QByteArray()> &work, int timeoutMs,
                                      std::optional<unsigned> asUser = std::nullopt);
 
+/// A child started by startInChild, running alongside the test.
+struct ChildRun {
+    int pid = -1;
+    int output = -1;
+};
+/// Starts work in a forked child (as asUser, when set) and returns at once.
+ChildRun startInChild(const std::function<QByteArray()> &work, std::optional<unsigned> asUser = std::nullopt);
+/// What the child's work returned, or nullopt as runInChild says.
+std::optional<QByteArray> finishChild(ChildRun child, int timeoutMs);
+
 /// Hands a folder and everything in it to a user, so that a child running as that
 /// user can work there.
 void giveTreeTo(const QString &folder, unsigned user);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "help/HelpRequest.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+/// The running viewer's end of the request socket. It answers only processes of its
+/// own user, keeps what a connection sent until the request is complete, drops a
+/// request that grows past the limit or takes longer than the deadline, and keeps
+/// listening when descriptors run out, taking the next connection once one is free.
+class HelpRequestServer final : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        qsizetype maxBytes = kMaxHelpRequestBytes;
+        int deadlineMs = 5000;
+        int retryMs = 100; ///< after running out of descriptors
+    };
+
+    explicit HelpRequestServer(QObject *parent = nullptr) : HelpRequestServer(Limits{}, parent) {}
+    explicit HelpRequestServer(Limits limits, QObject *parent = nullptr);
+    ~HelpRequestServer() override;
+
+    /// False (errno set) when it cannot listen there, EADDRINUSE when a viewer of
+    /// this user already does.
+    bool listen(const QString &path);
+    /// Connections open now, to see that none is left behind.
+    std::size_t openConnections() const { return mConnections.size(); }
+
+Q_SIGNALS:
+    void requestReceived(const HelpRequest &request);
+
+private:
+    struct Connection;
+    void acceptPending();
+    void readFrom(Connection *connection);
+    void drop(Connection *connection);
+
+    Limits mLimits;
+    QString mPath;
+    int mListening = -1;
+    QSocketNotifier *mNotifier = nullptr;
+    std::vector<std::unique_ptr<Connection>> mConnections;
+};

@@ -1,0 +1,160 @@
+#include "platform/LocalSocket.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+bool addressOf(const QString &path, sockaddr_un &address)
+{
+    const QByteArray local = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (local.isEmpty() || std::size_t(local.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(address.sun_path, local.constData(), std::size_t(local.size()));
+    return true;
+}
+
+int newSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
+bool bindAndListen(int fd, const sockaddr_un &address)
+{
+    return bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 && listen(fd, 64) == 0;
+}
+
+int remainingMs(const QElapsedTimer &clock, int timeoutMs)
+{
+    return std::max(0, timeoutMs - int(clock.elapsed()));
+}
+
+} // namespace
+
+int listenLocalSocket(const QString &path)
+{
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return -1;
+    const int fd = newSocket();
+    if (fd < 0)
+        return -1;
+    if (bindAndListen(fd, address))
+        return fd;
+    if (errno == EADDRINUSE) {
+        // A live listener of our own keeps the name; anything else there is stale or
+        // not ours to talk to, and gives way.
+        const int probe = connectLocalSocket(path, 200);
+        const bool ownListener = probe >= 0 && isOwnUserPeer(probe);
+        if (probe >= 0)
+            closeLocalSocket(probe);
+        if (!ownListener && unlink(address.sun_path) == 0 && bindAndListen(fd, address))
+            return fd;
+        if (ownListener)
+            errno = EADDRINUSE;
+    }
+    const int error = errno;
+    closeLocalSocket(fd);
+    errno = error;
+    return -1;
+}
+
+int connectLocalSocket(const QString &path, int timeoutMs)
+{
+    sockaddr_un address;
+    if (!addressOf(path, address))
+        return -1;
+    const int fd = newSocket();
+    if (fd < 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        // A full backlog says EAGAIN; the listener may take the next one soon.
+        if (errno != EAGAIN && errno != EINTR)
+            break;
+        if (remainingMs(clock, timeoutMs) == 0) {
+            errno = ETIMEDOUT;
+            break;
+        }
+        usleep(10'000);
+    }
+    const int error = errno;
+    closeLocalSocket(fd);
+    errno = error;
+    return -1;
+}
+
+int acceptLocalConnection(int listening)
+{
+    return accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+}
+
+std::optional<uid_t> peerUserId(int socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool isOwnUserPeer(int socket)
+{
+    const std::optional<uid_t> peer = peerUserId(socket);
+    return peer && *peer == geteuid();
+}
+
+bool sendAllLocal(int socket, const QByteArray &bytes, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(socket, bytes.constData() + sent, std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        pollfd wait{socket, POLLOUT, 0};
+        const int left = remainingMs(clock, timeoutMs);
+        if (left == 0 || poll(&wait, 1, left) <= 0)
+            return false;
+    }
+    return true;
+}
+
+qsizetype receiveLocal(int socket, char *buffer, qsizetype size)
+{
+    ssize_t n;
+    do
+        n = recv(socket, buffer, std::size_t(size), 0);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+void closeLocalSocket(int socket)
+{
+    if (socket >= 0)
+        close(socket);
+}
+
+bool isResourceShortage(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}

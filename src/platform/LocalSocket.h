@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+// Unix-domain stream sockets for requests between the processes of one user. Every
+// descriptor is close-on-exec and non-blocking; -1 means failed, with errno set.
+
+/// Listens at path. A socket file left there by a process that has ended, or one
+/// that belongs to someone else, is replaced; EADDRINUSE when a process of this
+/// user is listening there already.
+int listenLocalSocket(const QString &path);
+/// Connects to whoever listens at path, waiting at most timeoutMs for room.
+int connectLocalSocket(const QString &path, int timeoutMs);
+/// A connection waiting on a listening socket; -1 with EAGAIN when there is none.
+int acceptLocalConnection(int listening);
+/// The user id of the process at the other end, as it was when it connected or
+/// started listening.
+std::optional<uid_t> peerUserId(int socket);
+/// Whether the other end runs as this process's own user.
+bool isOwnUserPeer(int socket);
+/// Sends all of bytes within timeoutMs.
+bool sendAllLocal(int socket, const QByteArray &bytes, int timeoutMs);
+/// What is there to read, at most size bytes: > 0 read, 0 the other end closed,
+/// -1 nothing now (EAGAIN) or failed.
+qsizetype receiveLocal(int socket, char *buffer, qsizetype size);
+void closeLocalSocket(int socket);
+/// Whether the error of a failed accept means that descriptors or memory ran out,
+/// so that waiting a little may help.
+bool isResourceShortage(int error);

@@ -1,0 +1,346 @@
+#include "help/HelpRequest.h"
+#include "help/HelpRequestServer.h"
+
+#include "platform/LocalSocket.h"
+
+#include "support/ChildProcess.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+#include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class TestHelpServer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void requestInPiecesIsShown();
+    void overlongOrSlowRequestIsDropped_data();
+    void overlongOrSlowRequestIsDropped();
+    void anotherUsersRequestIsRefused();
+    void keepsListeningWhenDescriptorsRunOut();
+    void secondViewerHandsEveryFieldOver();
+    void anotherUsersSocketIsNeverUsed_data();
+    void anotherUsersSocketIsNeverUsed();
+};
+
+namespace {
+
+const HelpRequest kRequest{QStringLiteral("ZANFOR.HLP"), 41019, QStringLiteral("Über <img src=\"x\"> & more")};
+
+QString socketIn(const TestHome &home) { return home.path() + QStringLiteral("/run/zanfor-help.socket"); }
+
+// Sends bytes in pieces, the event loop running in between, as a slow client would.
+int sendInPieces(const QString &path, const QByteArray &bytes, qsizetype piece, int pauseMs)
+{
+    const int fd = connectLocalSocket(path, 1000);
+    if (fd < 0)
+        return -1;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        if (!sendAllLocal(fd, bytes.mid(at, piece), 1000))
+            break;
+        QTest::qWait(pauseMs);
+    }
+    return fd;
+}
+
+// Whether the server closed the connection within timeoutMs.
+bool closedByServer(int fd, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents();
+        char buffer[256];
+        const qsizetype n = receiveLocal(fd, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+// Whether a viewer of our own listens at path, within timeoutMs.
+bool ownViewerListensAt(const QString &path, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const int fd = connectLocalSocket(path, 100);
+        const bool ours = fd >= 0 && isOwnUserPeer(fd);
+        closeLocalSocket(fd);
+        if (ours)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// A listener of another user: it takes every connection and counts them and what
+// arrives on them, until none has come for two seconds; it returns "connections bytes".
+QByteArray countWhatArrives(int listening)
+{
+    if (listen(listening, 16) != 0)
+        return "listen failed";
+    qint64 connections = 0, received = 0;
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 2000) {
+        pollfd wait{listening, POLLIN, 0};
+        if (poll(&wait, 1, 100) <= 0)
+            continue;
+        const int fd = accept(listening, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        ++connections;
+        char buffer[4096];
+        pollfd more{fd, POLLIN, 0};
+        while (poll(&more, 1, 300) > 0) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received += n;
+        }
+        close(fd);
+        idle.restart();
+    }
+    return QByteArray::number(connections) + ' ' + QByteArray::number(received);
+}
+
+int boundSocket(const QString &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray local = QFile::encodeName(path);
+    std::memcpy(address.sun_path, local.constData(), std::size_t(local.size()));
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Waits until the planted listener answers as the other user.
+bool otherUserListensAt(const QString &path)
+{
+    for (int i = 0; i < 200; ++i) {
+        const int fd = connectLocalSocket(path, 100);
+        const auto peer = fd >= 0 ? peerUserId(fd) : std::nullopt;
+        closeLocalSocket(fd);
+        if (peer && *peer == kOtherUser)
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+} // namespace
+
+void TestHelpServer::requestInPiecesIsShown()
+{
+    TestHome home;
+    HelpRequestServer server;
+    QVERIFY(server.listen(socketIn(home)));
+    QSignalSpy received(&server, &HelpRequestServer::requestReceived);
+    const int fd = sendInPieces(socketIn(home), kRequest.encode(), 5, 20);
+    QVERIFY(fd >= 0);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), kRequest);
+    QVERIFY(closedByServer(fd, 1000));
+    closeLocalSocket(fd);
+    QCOMPARE(server.openConnections(), std::size_t(0));
+
+    // A second server of the same user leaves the name to the first.
+    HelpRequestServer second;
+    QVERIFY(!second.listen(socketIn(home)));
+    QCOMPARE(errno, EADDRINUSE);
+}
+
+void TestHelpServer::overlongOrSlowRequestIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("deadlineMs");
+    QTest::newRow("64 KiB and more without an end") << QByteArray(kMaxHelpRequestBytes + 4096, 'A') << 5000;
+    QTest::newRow("never complete") << QByteArray("Zm9v\n1\n") << 300;
+}
+
+void TestHelpServer::overlongOrSlowRequestIsDropped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, deadlineMs);
+    TestHome home;
+    HelpRequestServer server({kMaxHelpRequestBytes, deadlineMs, 100});
+    QVERIFY(server.listen(socketIn(home)));
+    QSignalSpy received(&server, &HelpRequestServer::requestReceived);
+    const int fd = sendInPieces(socketIn(home), bytes, 8192, 0);
+    QVERIFY(fd >= 0);
+    QVERIFY(closedByServer(fd, deadlineMs + 2000));
+    closeLocalSocket(fd);
+    QCOMPARE(received.size(), 0);
+    QCOMPARE(server.openConnections(), std::size_t(0));
+}
+
+void TestHelpServer::anotherUsersRequestIsRefused()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root, to connect as another user");
+    TestHome home;
+    // Opened to everyone on purpose: the user id on the connection is what must refuse.
+    const QString folder = home.path() + QStringLiteral("/open");
+    QDir().mkpath(folder);
+    chmod(QFile::encodeName(home.path()).constData(), 0755);
+    chmod(QFile::encodeName(folder).constData(), 0777);
+    const QString path = folder + QStringLiteral("/zanfor-help.socket");
+    HelpRequestServer server;
+    QVERIFY(server.listen(path));
+    chmod(QFile::encodeName(path).constData(), 0777);
+    QSignalSpy received(&server, &HelpRequestServer::requestReceived);
+
+    const auto sendAs = [&](std::optional<unsigned> user) {
+        const ChildRun child = startInChild(
+            [&] {
+                const int fd = connectLocalSocket(path, 1000);
+                return QByteArray(fd >= 0 && sendAllLocal(fd, kRequest.encode(), 1000) ? "sent" : "failed");
+            },
+            user);
+        QTest::qWait(300); // the server accepts while the child runs
+        return finishChild(child, 5000);
+    };
+    QCOMPARE(sendAs(kOtherUser), std::optional<QByteArray>("sent"));
+    QTest::qWait(200);
+    QCOMPARE(received.size(), 0);
+    QCOMPARE(sendAs(std::nullopt), std::optional<QByteArray>("sent"));
+    QTRY_COMPARE(received.size(), 1);
+}
+
+void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
+{
+    TestHome home;
+    HelpRequestServer server({kMaxHelpRequestBytes, 5000, 50});
+    QVERIFY(server.listen(socketIn(home)));
+    QSignalSpy received(&server, &HelpRequestServer::requestReceived);
+
+    rlimit old{};
+    getrlimit(RLIMIT_NOFILE, &old);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::vector<int> held;
+    for (int fd; (fd = dup(0)) >= 0;)
+        held.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray local = QFile::encodeName(socketIn(home));
+    std::memcpy(address.sun_path, local.constData(), std::size_t(local.size()));
+    QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QVERIFY(sendAllLocal(client, kRequest.encode(), 1000));
+    QTest::qWait(300); // the server tries, and fails, to take it
+    QCOMPARE(received.size(), 0);
+
+    for (const int fd : held)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    QTRY_COMPARE(received.size(), 1);
+    close(client);
+    // Still listening: the next request is served too.
+    closeLocalSocket(sendInPieces(socketIn(home), kRequest.encode(), 4096, 0));
+    QTRY_COMPARE(received.size(), 2);
+}
+
+void TestHelpServer::secondViewerHandsEveryFieldOver()
+{
+    TestHome home;
+    HelpRequestServer running;
+    QVERIFY(running.listen(helpSocketPath()));
+    QSignalSpy received(&running, &HelpRequestServer::requestReceived);
+    QProcess second;
+    second.start(QStringLiteral(ZANFOR_HELP_PROGRAM),
+                 {"--file", kRequest.file, "--context", QString::number(kRequest.context), "--title", kRequest.title});
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), kRequest);
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 5000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0); // it handed over and opened no window of its own
+}
+
+void TestHelpServer::anotherUsersSocketIsNeverUsed_data()
+{
+    QTest::addColumn<bool>("sharedRuntimeFolder");
+    QTest::newRow("XDG_RUNTIME_DIR open to everyone") << true;
+    QTest::newRow("another user's listener in our own folder") << false;
+}
+
+void TestHelpServer::anotherUsersSocketIsNeverUsed()
+{
+    QFETCH(bool, sharedRuntimeFolder);
+    if (geteuid() != 0)
+        QSKIP("needs root, to listen as another user");
+    TestHome home;
+    QString runtime = home.path() + QStringLiteral("/run");
+    QString ownSocket = runtime + QStringLiteral("/zanfor-help.socket");
+    const QString temporary = home.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temporary);
+    ChildRun planted;
+    if (sharedRuntimeFolder) {
+        // Like /tmp: anyone may make a name there, and someone did.
+        runtime = home.path() + QStringLiteral("/shared");
+        QDir().mkpath(runtime);
+        chmod(QFile::encodeName(home.path()).constData(), 0755);
+        chmod(QFile::encodeName(runtime).constData(), 01777);
+        ownSocket = temporary + QStringLiteral("/zanfor-%1/zanfor-help.socket").arg(geteuid());
+        const QString path = runtime + QStringLiteral("/zanfor-help.socket");
+        planted = startInChild([path] { return countWhatArrives(boundSocket(path)); }, kOtherUser);
+        QVERIFY(otherUserListensAt(path));
+    } else {
+        // Bound by us, listening as the other user: the connection names that user.
+        const int fd = boundSocket(ownSocket);
+        QVERIFY(fd >= 0);
+        planted = startInChild([fd] { return countWhatArrives(fd); }, kOtherUser);
+        close(fd);
+        QVERIFY(otherUserListensAt(ownSocket));
+    }
+
+    QProcess viewer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    viewer.setProcessEnvironment(environment);
+    viewer.start(QStringLiteral(ZANFOR_HELP_PROGRAM), {"--context", "300", "--title", "Secret title"});
+    // It told the other user nothing, and serves from a socket of its own.
+    QVERIFY(ownViewerListensAt(ownSocket, 10000));
+    QCOMPARE(viewer.state(), QProcess::Running);
+    viewer.kill();
+    viewer.waitForFinished(5000);
+
+    // Nothing of the request reached the other user. Through a shared folder the
+    // viewer never even connected (only our own check did); in our own folder it
+    // connected, saw whose socket it was, and said nothing.
+    const std::optional<QByteArray> seen = finishChild(planted, 10000);
+    QVERIFY(seen);
+    const QList<QByteArray> counts = seen->split(' ');
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(counts[1], QByteArray("0"));
+    if (sharedRuntimeFolder)
+        QCOMPARE(counts[0], QByteArray("1"));
+    else
+        QVERIFY2(counts[0].toInt() >= 2, seen->constData());
+}
+
+QTEST_MAIN(TestHelpServer)
+#include "tst_helpserver.moc"

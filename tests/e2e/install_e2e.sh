@@ -41,4 +41,13 @@ done
 wait_window Zanfor
 xdotool key --clearmodifiers Escape
 wait "$ZPID" || fail "zanfor ended with $?"
+
+# A title on the command line reaches the window, shown by the running viewer...
+"$PREFIX/bin/zanfor-help" --context 300 --title "Title from the command line" || fail "hand-over failed"
+wait_window "Title from the command line"
+# ...and by a viewer that starts on its own.
+kill "$VPID"
+"$PREFIX/bin/zanfor-help" --context 250 --title="A viewer of its own" & VPID=$!
+wait_window "A viewer of its own"
+kill "$VPID"
 echo "1 passed, 0 failed"

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void overlongOrSlowRequestIsDropped();
     void anotherUsersRequestIsRefused();
     void keepsListeningWhenDescriptorsRunOut();
+    void secondViewerHandsEveryFieldOver_data();
     void secondViewerHandsEveryFieldOver();
     void anotherUsersSocketIsNeverUsed_data();
     void anotherUsersSocketIsNeverUsed();
@@ -263,17 +264,29 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     QTRY_COMPARE(received.size(), 2);
 }
 
+void TestHelpServer::secondViewerHandsEveryFieldOver_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("arrives");
+    QTest::newRow("markup and non-ASCII") << kRequest.title << kRequest.title;
+    // Longer than a request may be once encoded; a window title is cut to fit.
+    const QString longTitle = QString(100'000, u'x');
+    QTest::newRow("100,000 characters") << longTitle << longTitle.left(1024);
+}
+
 void TestHelpServer::secondViewerHandsEveryFieldOver()
 {
+    QFETCH(QString, title);
+    QFETCH(QString, arrives);
     TestHome home;
     HelpRequestServer running;
     QVERIFY(running.listen(helpSocketPath()));
     QSignalSpy received(&running, &HelpRequestServer::requestReceived);
     QProcess second;
     second.start(QStringLiteral(ZANFOR_HELP_PROGRAM),
-                 {"--file", kRequest.file, "--context", QString::number(kRequest.context), "--title", kRequest.title});
+                 {"--file", kRequest.file, "--context", QString::number(kRequest.context), "--title", title});
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
-    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), kRequest);
+    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), (HelpRequest{kRequest.file, kRequest.context, arrives}));
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 5000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0); // it handed over and opened no window of its own

@@ -2,6 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "store/LaunchList.h"
+#include "ui/AccessKeys.h"
 #include "ui/HelpTopics.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -77,6 +78,7 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
     txtDir->installEventFilter(this);
     connect(txtDir, &QLineEdit::textChanged, this, &frmAdd::txtDir_Change);
 
+    useAccessKeys(this);
     centreOnScreen(this);
     mCtrlDown = kFalse;
 }
@@ -101,11 +103,6 @@ bool frmAdd::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAdd::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleHelpKey(event, this))
-        QDialog::keyPressEvent(event);
-}
 
 void frmAdd::done(int result)
 {

@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "store/LaunchList.h"
 #include "ui/ADD.h"
+#include "ui/AccessKeys.h"
 #include "ui/HelpTopics.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -66,6 +67,7 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
             &frmConfigure::lstLaunchList_Click);
     connect(chkConfDeletes, &QCheckBox::clicked, this, &frmConfigure::chkConfDeletes_Click);
     connect(lstLaunchList, &QListView::doubleClicked, this, [this] { cmdLLAction_Click(1); });
+    useAccessKeys(this);
 
     Form_Load();
 }
@@ -191,11 +193,6 @@ void frmConfigure::cmdChoice_Click(int index)
     accept();
 }
 
-void frmConfigure::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleHelpKey(event, this))
-        QDialog::keyPressEvent(event);
-}
 
 // OK is the cancel button too: Esc saves and closes.
 void frmConfigure::reject() { cmdChoice_Click(0); }

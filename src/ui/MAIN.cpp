@@ -5,6 +5,7 @@
 #include "app/SharedState.h"
 #include "platform/EndProgram.h"
 #include "ui/CONFIG.h"
+#include "ui/AccessKeys.h"
 #include "ui/HelpTopics.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -96,6 +97,7 @@ void frmMain::buildLayout()
     connect(cmdListSetup, &QPushButton::clicked, this, &frmMain::cmdListSetup_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmMain::cmdHelp_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMain::cmdCancel_Click);
+    useAccessKeys(this);
 }
 
 void frmMain::Form_Load()
@@ -167,11 +169,6 @@ void frmMain::cmdHelp_Click() { ShowHelpTopic(100); }
 
 void frmMain::cmdCancel_Click() { EndProgram(); }
 
-void frmMain::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleHelpKey(event, this))
-        QDialog::keyPressEvent(event);
-}
 
 // Esc and the window's close box end the program as Cancel does.
 void frmMain::reject() { cmdCancel_Click(); }

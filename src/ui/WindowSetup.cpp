@@ -16,6 +16,33 @@ namespace {
 const char *const kHelpContext = "zanforHelpContext";
 }
 
+namespace {
+
+// F1 opens help at the topic of the control that has the focus, in every window.
+class HelpKey final : public QObject {
+public:
+    explicit HelpKey(QWidget *window) : QObject(window), mWindow(window) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        const QWidget *focus = mWindow->focusWidget();
+        const int context = focus ? focus->property(kHelpContext).toInt() : 0;
+        ShowHelp(QStringLiteral("ZANFOR.HLP"), context, QStringLiteral("Zanfor Help"));
+        return true;
+    }
+
+private:
+    QWidget *mWindow;
+};
+
+} // namespace
+
 QFont sansSerif(double points, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -43,6 +70,7 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
     if (!window->parentWidget())
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
+    window->installEventFilter(new HelpKey(window));
 }
 
 void centreOnScreen(QWidget *window)
@@ -82,12 +110,3 @@ int listBoxIndex(const QListView *list)
 
 void setHelpContext(QWidget *control, int context) { control->setProperty(kHelpContext, context); }
 
-bool handleHelpKey(QKeyEvent *event, QWidget *window)
-{
-    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier)
-        return false;
-    const QWidget *focus = window->focusWidget();
-    const int context = focus ? focus->property(kHelpContext).toInt() : 0;
-    ShowHelp(QStringLiteral("ZANFOR.HLP"), context, QStringLiteral("Zanfor Help"));
-    return true;
-}

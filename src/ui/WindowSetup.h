@@ -3,7 +3,6 @@
 class QDialog;
 class QFont;
 class QAbstractItemModel;
-class QKeyEvent;
 class QListView;
 class QPushButton;
 class QRect;
@@ -11,7 +10,8 @@ class QString;
 class QWidget;
 
 /// What every Zanfor window shares: a fixed client size in twips, the grey fill,
-/// the icon, and a place centred on the screen.
+/// the icon, F1 for help at the focused control's topic, and a place centred on
+/// the screen.
 void setUpWindow(QDialog *window, int widthTwips, int heightTwips);
 void centreOnScreen(QWidget *window);
 
@@ -29,5 +29,3 @@ int listBoxIndex(const QListView *list);
 
 /// The F1 help topic of a control; 0 shows the help contents.
 void setHelpContext(QWidget *control, int context);
-/// F1 opens help at the topic of the control that has the focus; true when handled.
-bool handleHelpKey(QKeyEvent *event, QWidget *window);

@@ -86,7 +86,8 @@ keys alt+d
 wait_window "Delete Item"
 keys Return
 wait_window Configure
-keys Return
+# Alt+D left the focus on Delete, so Enter would delete again: OK by its key.
+keys alt+o
 wait_window Zanfor
 keys Escape
 expect_exit_0
@@ -105,11 +106,11 @@ xdotool type --delay 20 "New item"; keys Tab
 xdotool type --delay 20 "/usr/bin/true"; keys Tab
 xdotool type --delay 20 "/tmp"; keys Return
 wait_window Configure
-keys Home alt+c
+keys alt+l Home alt+c
 wait_window Change
 keys Return
 wait_window Configure
-keys Return
+keys alt+o
 wait_window Zanfor
 keys Escape
 expect_exit_0
@@ -147,7 +148,7 @@ xdotool type --delay 20 "Added"; keys Tab
 xdotool type --delay 20 "/usr/bin/true"; keys Tab
 xdotool type --delay 20 "/tmp"; keys Return
 wait_window Configure
-keys Return
+keys alt+o
 wait_window "Zanfor 1.0"
 keys Return
 wait_window Configure
@@ -162,5 +163,40 @@ keys Escape
 expect_exit_0
 chmod 0600 "$OTHER_INI"
 [ "$(sha256sum < "$OTHER_INI")" = "$before" ] || fail "the unread file changed: $(cat -A "$OTHER_INI")"
+
+echo "8. Access keys take the focus first: after Configure... by Alt+O, Enter opens it again"
+mkdir -p "$WORK/one" "$WORK/two" "$WORK/three"
+write_ini "[Settings]
+Taskman.exe=$PROBE
+Launch1=One,$PROBE,$WORK/one
+Launch2=Two,$PROBE,$WORK/two
+Launch3=Three,$PROBE,$WORK/three
+"
+start_zanfor
+keys Tab Down alt+o
+wait_window Configure
+keys Escape
+wait_window Zanfor
+keys Return
+wait_window Configure
+keys Escape
+wait_window Zanfor
+# From Configure...: Launch is off, so Help, Task Manager, then the list, which
+# selects the remembered item 2 again.
+keys Tab Tab Tab Return
+wait_report
+expect_exit_0
+grep -qx "cwd=$WORK/two" "$ZANFOR_PROBE_OUT" || fail "not item 2: $(cat "$ZANFOR_PROBE_OUT")"
+rm -f "$ZANFOR_PROBE_OUT"
+
+echo "9. Alt+L moves to the list, then to Launch, pressing nothing"
+start_zanfor
+keys alt+l
+[ ! -f "$ZANFOR_PROBE_OUT" ] || fail "Alt+L started something"
+keys Down alt+l Return
+wait_report
+expect_exit_0
+grep -qx "cwd=$WORK/two" "$ZANFOR_PROBE_OUT" || fail "not item 2: $(cat "$ZANFOR_PROBE_OUT")"
+rm -f "$ZANFOR_PROBE_OUT"
 
 echo "1 passed, 0 failed"

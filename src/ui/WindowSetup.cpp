@@ -3,6 +3,7 @@
 #include "platform/HelpViewer.h"
 #include "ui/Twips.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIcon>
@@ -88,6 +89,26 @@ QPushButton *commandButton(QWidget *parent, const QString &caption, const QRect 
     button->setAutoDefault(true);
     setHelpContext(button, helpContext);
     return button;
+}
+
+namespace {
+
+class LayoutCheckBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
+QCheckBox *checkBox(QWidget *parent, const QString &caption, const QRect &place, int helpContext)
+{
+    auto *box = new LayoutCheckBox(caption, parent);
+    box->setGeometry(place);
+    setHelpContext(box, helpContext);
+    return box;
 }
 
 QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext)

@@ -3,6 +3,7 @@
 class QDialog;
 class QFont;
 class QAbstractItemModel;
+class QCheckBox;
 class QListView;
 class QPushButton;
 class QRect;
@@ -21,6 +22,10 @@ QFont sansSerif(double points, bool bold = false);
 /// A command button at its layout place with its F1 topic. Enter presses the focused
 /// button (autoDefault), as on the old toolkit.
 QPushButton *commandButton(QWidget *parent, const QString &caption, const QRect &place, int helpContext);
+
+/// A check box at its layout place with its F1 topic; a click anywhere in that
+/// place switches it, not only on its box and caption.
+QCheckBox *checkBox(QWidget *parent, const QString &caption, const QRect &place, int helpContext);
 
 /// A single-selection, unsorted list box at its layout place showing model.
 QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext);

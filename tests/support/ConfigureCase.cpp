@@ -41,7 +41,7 @@ frmConfigure &ConfigureCase::openDialog()
     mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
     mDialog->show();
     if (!QTest::qWaitForWindowActive(mDialog.get()))
-        qWarning("the dialog did not become active");
+        QTest::qFail("the dialog did not become active", __FILE__, __LINE__);
     return *mDialog;
 }
 

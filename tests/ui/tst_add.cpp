@@ -36,7 +36,7 @@ private:
         QTimer::singleShot(0, this, [&] {
             frmAdd &editor = frmAdd::form();
             if (!QTest::qWaitForWindowExposed(&editor))
-                qWarning("editor not shown");
+                QTest::qFail("editor not shown", __FILE__, __LINE__);
             ran = true;
             steps(editor);
             if (frmAdd::exists() && frmAdd::form().isVisible())
@@ -70,6 +70,7 @@ private Q_SLOTS:
     void enterIsOkAndEscIsCancel();
     void browse_data();
     void browse();
+    void browseByItsKeyKeepsTheFocus();
     void workingDirectoryRefill_data();
     void workingDirectoryRefill();
     void helpAndF1();
@@ -253,6 +254,24 @@ void TestAdd::browse()
     QCOMPARE(mDoubles->of("file"), QStringList{"All Files (*.*)|*.*"});
     QCOMPARE(fields, (QStringList{"One", choose ? "/usr/bin/xterm" : "/bin/one", "/d1"}));
     QVERIFY(mDoubles->of("box").isEmpty());
+}
+
+// Enter after a cancelled browse browses again: the focus is on Browse..., not in a box.
+void TestAdd::browseByItsKeyKeepsTheFocus()
+{
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    bool stillOpen = false;
+    QString focus;
+    withEditor(0, [&](frmAdd &editor) {
+        QTest::keyClick(&editor, Qt::Key_B, Qt::AltModifier);
+        focus = editor.focusWidget() ? editor.focusWidget()->objectName() : QString();
+        const bool onBrowse = editor.focusWidget() == editor.cmdWhat[2];
+        QTest::keyClick(editor.focusWidget(), Qt::Key_Return);
+        stillOpen = onBrowse && frmAdd::exists() && editor.isVisible();
+    });
+    QCOMPARE(mDoubles->of("file").size(), 2);
+    QVERIFY(stillOpen);
+    QCOMPARE(mList->count(), 1);
 }
 
 void TestAdd::workingDirectoryRefill_data()

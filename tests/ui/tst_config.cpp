@@ -6,6 +6,8 @@
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
 #include "ui/ADD.h"
+#include "ui/Twips.h"
+#include "platform/MsgBox.h"
 
 #include <sys/stat.h>
 
@@ -13,10 +15,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,7 +46,7 @@ private:
     {
         const bool change = mDialog->cmdLLAction[1]->isEnabled();
         if (change != mDialog->cmdLLAction[2]->isEnabled())
-            qWarning("Change and Delete disagree");
+            QTest::qFail("Change and Delete disagree", __FILE__, __LINE__);
         return change;
     }
 
@@ -58,6 +63,9 @@ private Q_SLOTS:
     void okEscAndEnterSaveAlike_data();
     void okEscAndEnterSaveAlike();
     void closingWithoutOkKeepsChangesInMemory();
+    void accessKeysTakeTheFocusFirst_data();
+    void accessKeysTakeTheFocusFirst();
+    void controlsAreWhereTheLayoutPutsThem();
     void failedSaveIsReportedAndDialogStays();
     void okAfterAFailedReadWritesNothing();
     void helpLeavesDialogAsItWas();
@@ -302,6 +310,58 @@ void TestConfig::helpLeavesDialogAsItWas()
     d.chkConfDeletes->setFocus();
     QTest::keyClick(d.chkConfDeletes, Qt::Key_F1);
     QCOMPARE(mDoubles->events.last(), QStringLiteral("help ZANFOR.HLP|41008|Zanfor Help"));
+}
+
+void TestConfig::accessKeysTakeTheFocusFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer"); // to the delete question
+    QTest::addColumn<int>("focusButton"); // Add..., Change, Delete; 3: Confirm Deletes
+    QTest::addColumn<int>("items");
+    QTest::newRow("Alt+A, the editor closed") << int(Qt::Key_A) << 0 << 0 << 5;
+    QTest::newRow("Alt+C, the editor closed") << int(Qt::Key_C) << 0 << 1 << 5;
+    QTest::newRow("Alt+D and No") << int(Qt::Key_D) << int(IDNO) << 2 << 5;
+    QTest::newRow("Alt+D and Yes") << int(Qt::Key_D) << int(IDYES) << 2 << 4;
+    QTest::newRow("Alt+N") << int(Qt::Key_N) << 0 << 3 << 5;
+}
+
+void TestConfig::accessKeysTakeTheFocusFirst()
+{
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QFETCH(int, focusButton);
+    QFETCH(int, items);
+    load(fiveItems());
+    frmConfigure &d = open();
+    mDoubles->messageBoxAnswer = answer;
+    // An editor that opens is closed with Esc once it is up.
+    QTimer::singleShot(0, this, [] {
+        if (frmAdd::exists() && QTest::qWaitForWindowExposed(&frmAdd::form()))
+            QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
+    });
+    QTest::keyClick(&d, Qt::Key(key), Qt::AltModifier);
+    QWidget *expected = focusButton < 3 ? static_cast<QWidget *>(d.cmdLLAction[focusButton]) : d.chkConfDeletes;
+    QTRY_COMPARE(d.focusWidget(), expected);
+    QCOMPARE(mList->count(), items);
+    QCOMPARE(d.chkConfDeletes->isChecked(), key != Qt::Key_N);
+}
+
+void TestConfig::controlsAreWhereTheLayoutPutsThem()
+{
+    load(fiveItems());
+    frmConfigure &d = open();
+    QCOMPARE(d.lstLaunchList->geometry(), twipsRect(360, 360, 3255, 1590));
+    QCOMPARE(d.Label1->geometry(), twipsRect(360, 120, 1065, 195));
+    QCOMPARE(d.cmdChoice[0]->geometry(), twipsRect(360, 3840, 1335, 375));
+    QCOMPARE(d.cmdChoice[1]->geometry(), twipsRect(2280, 3840, 1335, 375));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(d.cmdLLAction[i]->geometry(), twipsRect(360, 2040 + 480 * i, 1335, 375));
+    QCOMPARE(d.chkConfDeletes->geometry(), twipsRect(1920, 3000, 1725, 375)); // 115 x 25 at 96 DPI
+    QCOMPARE(d.Line1->geometry(), twipsRect(120, 3705, 3720, 30));
+    // A click anywhere in the check box's place switches it, its far corner too.
+    const bool before = d.chkConfDeletes->isChecked();
+    QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton, {}, QPoint(113, 23));
+    QCOMPARE(d.chkConfDeletes->isChecked(), !before);
 }
 
 QTEST_MAIN(TestConfig)

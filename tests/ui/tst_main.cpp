@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +23,31 @@ const QByteArray kThreeItems = "[Settings]\nTaskman.exe=top\nLaunch1=One,/bin/on
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Keys as written ("Tab Down Alt+O"): plain ones to the focused control, those with
+// Alt to the window, through its shortcut handling as a real key press goes.
+void pressAll(QWidget *window, const QString &keys)
+{
+    for (const QString &text : keys.split(u' ', Qt::SkipEmptyParts)) {
+        const QKeyCombination key = QKeySequence::fromString(text)[0];
+        QTest::keyClick(key.keyboardModifiers() & Qt::AltModifier ? window : QApplication::focusWidget(),
+                        key.key(), key.keyboardModifiers());
+    }
+}
+
+// Closes the next modal dialog with Esc once it is up, noting its title.
+void escapeNextModal(QStringList *titles)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, titles] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            *titles << modal->windowTitle();
+            QTest::keyClick(modal, Qt::Key_Escape);
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
 }
 
 } // namespace
@@ -39,14 +65,15 @@ private:
         mWindow = std::make_unique<frmMain>();
         mWindow->show();
         if (!QTest::qWaitForWindowActive(mWindow.get()))
-            qWarning("the window did not become active");
+            QTest::qFail("the window did not become active", __FILE__, __LINE__);
         return *mWindow;
     }
 
     // Which control has the focus, as the design names it.
     QString focusName() const
     {
-        const QWidget *focus = QApplication::focusWidget();
+        // The window's own: offscreen, a window may stay inactive after a modal closes.
+        const QWidget *focus = mWindow->focusWidget();
         const frmMain &w = *mWindow;
         for (const auto &[widget, name] : std::initializer_list<std::pair<const QWidget *, const char *>>{
                  {w.cmdTaskMan, "cmdTaskMan"},
@@ -76,6 +103,9 @@ private Q_SLOTS:
     void f1ShowsTheFocusedControlsTopic_data();
     void f1ShowsTheFocusedControlsTopic();
     void closingTheWindowEndsTheProgram();
+    void accessKeysTakeTheFocusFirst_data();
+    void accessKeysTakeTheFocusFirst();
+    void configureByItsKeyKeepsTheFocus();
     void isCentredAndLaidOut();
 };
 
@@ -262,6 +292,66 @@ void TestMain::closingTheWindowEndsTheProgram()
     frmMain &w = open();
     w.close();
     QCOMPARE(mDoubles->events, QStringList{"end"});
+}
+
+void TestMain::accessKeysTakeTheFocusFirst_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("selected"); // -1: none, and Launch is off
+    QTest::addColumn<QStringList>("events");
+    // Help is not one of the buttons form's buttons: as with a click, the selection stays.
+    QTest::newRow("Alt+H after item 2") << "Tab Down Alt+H" << "cmdHelp" << 1
+                                        << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
+    QTest::newRow("Alt+T after item 2") << "Tab Down Alt+T" << "cmdTaskMan" << -1
+                                        << QStringList{"shell Open|top|||1", "end"};
+    QTest::newRow("Alt+L: the frame leads to the list, which selects the remembered item")
+        << "Tab Down Alt+H Alt+L" << "lstMainLaunch" << 1 << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
+    QTest::newRow("Alt+L again: Launch, pressing nothing") << "Alt+L Down Alt+L" << "cmdLaunch" << 1
+                                                           << QStringList{};
+    QTest::newRow("Alt+L from Launch: the list again") << "Alt+L Alt+L Alt+L" << "lstMainLaunch" << 0
+                                                       << QStringList{};
+}
+
+void TestMain::accessKeysTakeTheFocusFirst()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, focus);
+    QFETCH(int, selected);
+    QFETCH(QStringList, events);
+    frmMain &w = open();
+    pressAll(&w, keys);
+    QCOMPARE(focusName(), focus);
+    QCOMPARE(w.listIndex(), selected);
+    QCOMPARE(w.cmdLaunch->isEnabled(), selected > -1);
+    if (focus == u"lstMainLaunch" || focus == u"cmdLaunch")
+        QVERIFY(w.cmdLaunch->isDefault());
+    QCOMPARE(mDoubles->events, events);
+}
+
+void TestMain::configureByItsKeyKeepsTheFocus()
+{
+    frmMain &w = open();
+    QStringList opened;
+    escapeNextModal(&opened);
+    pressAll(&w, QStringLiteral("Tab Down Alt+O"));
+    QCOMPARE(opened, QStringList{"Configure"});
+    // As after a click: the buttons form, the selection stored and cleared.
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdListSetup"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(!w.cmdLaunch->isEnabled());
+    QCOMPARE(w.listIndex(), -1);
+    QCOMPARE(gMainListIndex, 1);
+    escapeNextModal(&opened);
+    press(Qt::Key_Return);
+    QCOMPARE(opened, (QStringList{"Configure", "Configure"}));
+    QTRY_COMPARE(focusName(), QStringLiteral("cmdListSetup"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    pressAll(&w, QStringLiteral("Tab Tab Tab"));
+    QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
+    QCOMPARE(w.listIndex(), 1);
 }
 
 void TestMain::isCentredAndLaidOut()

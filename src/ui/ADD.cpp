@@ -1,7 +1,6 @@
 #include "ui/ADD.h"
 
 #include "platform/MsgBox.h"
-#include "store/LaunchList.h"
 #include "ui/AccessKeys.h"
 #include "ui/HelpTopics.h"
 #include "ui/Twips.h"
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStringListModel>
 
 namespace {
 
@@ -83,11 +81,16 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
     mCtrlDown = kFalse;
 }
 
-void frmAdd::attachLists(LaunchList *launchList, QStringListModel *dialogList)
+void frmAdd::setItem(const LaunchItem &item)
 {
-    mLaunchList = launchList;
-    mDialogList = dialogList;
+    txtDesc->setText(item.description);
+    txtFilename->setText(item.program);
+    txtDir->setText(item.directory);
 }
+
+LaunchItem frmAdd::item() const { return {txtDesc->text(), txtFilename->text(), txtDir->text()}; }
+
+void frmAdd::setItemCheck(ItemCheck check) { mCheck = std::move(check); }
 
 void frmAdd::showEvent(QShowEvent *event)
 {
@@ -139,50 +142,14 @@ void frmAdd::refuse(const QString &message, QLineEdit *field)
 
 void frmAdd::CommitItem()
 {
-    const QString blankLine = gCRLF + gCRLF;
-    struct Check {
-        QLineEdit *field;
-        bool failed;
-        QString message;
-    };
-    // Only the first fault is reported. The settings file splits an item at its first
-    // two commas, so a comma in the description or the path would come back as
-    // something else; the working directory keeps its commas.
-    const std::array<Check, 5> checks{{
-        {txtDesc, txtDesc->text().isEmpty(),
-         "You must specify an item description." + blankLine + "Example: Control Panel"},
-        {txtDesc, txtDesc->text().contains(u','), "The item description can't contain a comma."},
-        {txtFilename, txtFilename->text().isEmpty(),
-         "You must specify a path and filename." + blankLine + "Example: C:\\WINDOWS\\WINFILE.EXE"},
-        {txtFilename, txtFilename->text().contains(u','), "The path and filename can't contain a comma."},
-        {txtDir, txtDir->text().isEmpty(),
-         "You must specify the program's working directory." + blankLine + "Example: C:\\WINDOWS"},
-    }};
-    for (const Check &check : checks) {
-        if (check.failed) {
-            refuse(check.message, check.field);
-            return;
-        }
-    }
-    if (!mLaunchList || !mDialogList)
+    if (!mCheck)
         return; // only the configuration dialog shows the editor for editing
-    if (gEditIndex == -1 && mLaunchList->isFull()) {
-        refuse(
-            QStringLiteral("The launch list is full: it holds at most %1 items.").arg(LaunchList::maxCount),
-            txtDesc);
+    if (const std::optional<ItemRefusal> refusal = mCheck(item())) {
+        // Only the first fault is reported, at the box to mend.
+        const std::array<QLineEdit *, 3> boxes{txtDesc, txtFilename, txtDir};
+        refuse(refusal->message, boxes[static_cast<std::size_t>(refusal->field)]);
         return;
     }
-
-    if (gEditIndex > -1) {
-        mLaunchList->removeAt(gEditIndex);
-        mDialogList->removeRows(gEditIndex, 1);
-        gEditIndex = -1;
-    }
-    mLaunchList->append({txtDesc->text(), txtFilename->text(), txtDir->text()});
-    const int row = mDialogList->rowCount();
-    mDialogList->insertRows(row, 1);
-    mDialogList->setData(mDialogList->index(row), txtDesc->text());
-    gListChanged = kTrue;
     accept();
 }
 

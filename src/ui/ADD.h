@@ -2,19 +2,20 @@
 
 #include "app/SharedState.h"
 #include "platform/CommonDialog.h"
+#include "store/LaunchListEdits.h"
 
 #include <QDialog>
 
 #include <array>
+#include <functional>
+#include <optional>
 
-class LaunchList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStringListModel;
 
-/// The item editor: enters a new launch item (gEditIndex -1) or replaces one. There
-/// is at most one, created on first use (hidden, when a help request creates it for
+/// The item editor: shows an item in three boxes and closes with OK once the item
+/// passes its check, or with Cancel. There is at most one, created on first use (hidden, when a help request creates it for
 /// its CMDialog1) and destroyed when it closes, so each use starts from its layout.
 class frmAdd final : public QDialog {
     Q_OBJECT
@@ -25,8 +26,13 @@ public:
     /// Destroys the editor now, if it exists.
     static void unload();
 
-    /// The lists OK writes into: the launch list and the configuration dialog's copy.
-    void attachLists(LaunchList *launchList, QStringListModel *dialogList);
+    /// The item in the boxes.
+    void setItem(const LaunchItem &item);
+    LaunchItem item() const;
+    /// What OK asks of the item before the editor closes with it; without one, OK
+    /// does nothing.
+    using ItemCheck = std::function<std::optional<ItemRefusal>(const LaunchItem &)>;
+    void setItemCheck(ItemCheck check);
 
     std::array<QLabel *, 3> Label1{};
     QLineEdit *txtDesc = nullptr;
@@ -49,6 +55,5 @@ private:
     void txtDir_Change();
     void refuse(const QString &message, QLineEdit *field);
 
-    LaunchList *mLaunchList = nullptr;
-    QStringListModel *mDialogList = nullptr;
+    ItemCheck mCheck;
 };

@@ -4,6 +4,7 @@
 #include "app/SharedState.h"
 #include "platform/MsgBox.h"
 #include "store/LaunchList.h"
+#include "store/LaunchListEdits.h"
 #include "ui/ADD.h"
 #include "ui/AccessKeys.h"
 #include "ui/HelpTopics.h"
@@ -16,7 +17,6 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 
@@ -26,7 +26,7 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
     setWindowTitle(QStringLiteral("Configure"));
     setUpWindow(this, 3975, 4320);
 
-    lstLaunchList = listBox(this, &mDialogList, twipsRect(360, 360, 3255, 1590), 41021);
+    lstLaunchList = listBox(this, &mLaunchList, twipsRect(360, 360, 3255, 1590), 41021);
     Label1 = new QLabel(QStringLiteral("&Launch List:"), this);
     Label1->setGeometry(twipsRect(360, 120, 1065, 195));
     Label1->setBuddy(lstLaunchList);
@@ -79,12 +79,7 @@ void frmConfigure::Form_Load()
     mConfirmDeletesAtOpen = chkConfDeletes->isChecked() ? kTrue : kFalse;
     gConfirmDeletes = mConfirmDeletesAtOpen;
     gListChanged = kFalse;
-    QStringList descriptions;
-    descriptions.reserve(mLaunchList.count());
-    for (int i = 0; i < mLaunchList.count(); ++i)
-        descriptions << mLaunchList.description(i);
-    mDialogList.setStringList(descriptions);
-    if (mDialogList.rowCount() > gMainListIndex)
+    if (mLaunchList.count() > gMainListIndex)
         selectEntry(gMainListIndex);
     lstLaunchList->setFocus(Qt::OtherFocusReason);
     lstLaunchList_Click();
@@ -97,7 +92,7 @@ void frmConfigure::selectEntry(int index)
     if (index < 0)
         lstLaunchList->selectionModel()->clearSelection();
     else
-        lstLaunchList->setCurrentIndex(mDialogList.index(index));
+        lstLaunchList->setCurrentIndex(mLaunchList.index(index));
 }
 
 // Change and Delete act on the selected entry, so they are enabled exactly while
@@ -146,16 +141,21 @@ void frmConfigure::cmdLLAction_Click(int index)
 void frmConfigure::showEditor(int editIndex)
 {
     gEditIndex = static_cast<qint16>(editIndex);
+    const bool isNew = editIndex == -1;
     frmAdd &editor = frmAdd::form();
-    if (editIndex > -1) {
-        const LaunchItem &item = mLaunchList.at(editIndex);
+    if (!isNew) {
         editor.setWindowTitle(QStringLiteral("Change"));
-        editor.txtDesc->setText(item.description);
-        editor.txtFilename->setText(item.program);
-        editor.txtDir->setText(item.directory);
+        editor.setItem(mLaunchList.at(editIndex));
     }
-    editor.attachLists(&mLaunchList, &mDialogList);
-    editor.exec();
+    editor.setItemCheck(
+        [this, isNew](const LaunchItem &item) { return checkLaunchItem(item, mLaunchList, isNew); });
+    if (editor.exec() == QDialog::Accepted) {
+        const LaunchItem item = editor.item();
+        selectEntry(isNew ? addLaunchItem(mLaunchList, item, listIndex())
+                          : replaceLaunchItem(mLaunchList, editIndex, item));
+        gEditIndex = -1;
+        gListChanged = kTrue;
+    }
     Form_Activate();
 }
 
@@ -169,10 +169,7 @@ void frmConfigure::deleteSelectedItem()
             return;
     }
     gListChanged = kTrue;
-    mLaunchList.removeAt(index);
-    mDialogList.removeRows(index, 1);
-    const int n = mDialogList.rowCount();
-    selectEntry(index < n - 1 ? index : n - 1);
+    selectEntry(deleteLaunchItem(mLaunchList, index));
     lstLaunchList_Click();
 }
 

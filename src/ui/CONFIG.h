@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringListModel>
 
 #include <array>
 
@@ -49,7 +48,6 @@ private:
     void deleteSelectedItem();
     void selectEntry(int index);
 
-    LaunchList &mLaunchList;
+    LaunchList &mLaunchList; // lstLaunchList shows it
     Init &mInit1;
-    QStringListModel mDialogList; // lstLaunchList's entries: the descriptions, in list order
 };

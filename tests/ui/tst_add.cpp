@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 
@@ -56,7 +55,11 @@ private:
 
     QStringList dialogList() const
     {
-        return qobject_cast<QStringListModel *>(mDialog->lstLaunchList->model())->stringList();
+        const QAbstractItemModel *shown = mDialog->lstLaunchList->model();
+        QStringList rows;
+        for (int row = 0; row < shown->rowCount(); ++row)
+            rows << shown->index(row, 0).data().toString();
+        return rows;
     }
 
 private Q_SLOTS:

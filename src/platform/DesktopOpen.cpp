@@ -1,5 +1,8 @@
 #include "platform/DesktopOpen.h"
 
+#include "platform/ShellCodes.h"
+
+#include <cerrno>
 #include <csignal>
 #include <memory>
 
@@ -11,9 +14,6 @@
 #include <gio/gio.h>
 
 namespace {
-
-constexpr quint16 kStarted = 42;
-constexpr quint16 kNoAssociation = 14;
 
 template <typename T> struct GUnref {
     void operator()(T *object) const { g_object_unref(object); }
@@ -38,38 +38,53 @@ void prepareChild(gpointer data)
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// GLib's spawn errors name the errno value they stand for; the one table maps it.
+int errnoOfSpawnError(int code)
+{
+    switch (code) {
+    case G_SPAWN_ERROR_NOENT:
+        return ENOENT;
+    case G_SPAWN_ERROR_CHDIR:
+    case G_SPAWN_ERROR_NOTDIR:
+        return ENOTDIR;
+    case G_SPAWN_ERROR_LOOP:
+        return ELOOP;
+    case G_SPAWN_ERROR_NAMETOOLONG:
+        return ENAMETOOLONG;
+    case G_SPAWN_ERROR_ACCES:
+        return EACCES;
+    case G_SPAWN_ERROR_PERM:
+        return EPERM;
+    case G_SPAWN_ERROR_TXTBUSY:
+        return ETXTBSY;
+    case G_SPAWN_ERROR_FORK:
+        return EAGAIN;
+    case G_SPAWN_ERROR_NOMEM:
+        return ENOMEM;
+    case G_SPAWN_ERROR_TOO_BIG:
+        return E2BIG;
+    case G_SPAWN_ERROR_NFILE:
+        return ENFILE;
+    case G_SPAWN_ERROR_MFILE:
+        return EMFILE;
+    case G_SPAWN_ERROR_NOEXEC:
+        return ENOEXEC;
+    case G_SPAWN_ERROR_ISDIR:
+        return EISDIR;
+    case G_SPAWN_ERROR_LIBBAD:
+        return ELIBBAD;
+    default:
+        return 0;
+    }
+}
+
 quint16 codeForError(const GError *error)
 {
-    if (error && error->domain == G_SPAWN_ERROR) {
-        switch (error->code) {
-        case G_SPAWN_ERROR_NOENT:
-            return 2;
-        case G_SPAWN_ERROR_CHDIR:
-        case G_SPAWN_ERROR_NOTDIR:
-        case G_SPAWN_ERROR_LOOP:
-        case G_SPAWN_ERROR_NAMETOOLONG:
-            return 3;
-        case G_SPAWN_ERROR_ACCES:
-        case G_SPAWN_ERROR_PERM:
-        case G_SPAWN_ERROR_TXTBUSY:
-            return 5;
-        case G_SPAWN_ERROR_FORK:
-        case G_SPAWN_ERROR_NOMEM:
-        case G_SPAWN_ERROR_TOO_BIG:
-        case G_SPAWN_ERROR_NFILE:
-        case G_SPAWN_ERROR_MFILE:
-            return 8;
-        case G_SPAWN_ERROR_NOEXEC:
-        case G_SPAWN_ERROR_ISDIR:
-        case G_SPAWN_ERROR_LIBBAD:
-            return 11;
-        default:
-            return 0;
-        }
-    }
+    if (error && error->domain == G_SPAWN_ERROR)
+        return shellCodeForErrno(errnoOfSpawnError(error->code));
     if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_FOUND)
-        return 2;
-    return 0;
+        return ShellCode::fileNotFound;
+    return ShellCode::unexpected;
 }
 
 // GIO hands D-Bus activatable applications their request asynchronously; Zanfor
@@ -99,7 +114,7 @@ quint16 launch(GAppInfo *app, GList *uris, const QByteArray &directory)
     } else {
         started = g_app_info_launch_uris(app, uris, nullptr, &error);
     }
-    const quint16 code = started ? kStarted : codeForError(error);
+    const quint16 code = started ? ShellCode::started : codeForError(error);
     if (error)
         g_error_free(error);
     flushSessionBus();
@@ -116,7 +131,7 @@ quint16 openWithDesktop(const QString &path, const QString &directory)
     if (path.endsWith(QStringLiteral(".desktop"))) {
         GObjectPtr<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(localPath.constData()));
         if (!entry)
-            return 11; // not a valid desktop entry
+            return ShellCode::invalidProgram; // not a valid desktop entry
         return launch(G_APP_INFO(entry.get()), nullptr, localDirectory);
     }
 
@@ -125,14 +140,15 @@ quint16 openWithDesktop(const QString &path, const QString &directory)
     GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
                                                  G_FILE_QUERY_INFO_NONE, nullptr, &error));
     if (!info) {
-        const quint16 code = error && error->code == G_IO_ERROR_PERMISSION_DENIED ? 5 : 2;
+        const quint16 code = error && error->code == G_IO_ERROR_PERMISSION_DENIED ? ShellCode::protectionError
+                                                                                 : ShellCode::fileNotFound;
         g_error_free(error);
         return code;
     }
     const char *type = g_file_info_get_content_type(info.get());
     GObjectPtr<GAppInfo> app(type ? g_app_info_get_default_for_type(type, FALSE) : nullptr);
     if (!app)
-        return kNoAssociation;
+        return ShellCode::noAssociation;
     char *uri = g_file_get_uri(file.get());
     GList uris{uri, nullptr, nullptr};
     const quint16 code = launch(app.get(), &uris, localDirectory);

@@ -1,27 +1,17 @@
 #include "platform/EndProgram.h"
 
+#include "platform/PlatformDoubles.h"
+
 #include <cstdio>
 
 #include <unistd.h>
 
-namespace {
-
-std::function<void()> &replacement()
-{
-    static std::function<void()> function;
-    return function;
-}
-
-} // namespace
-
 void EndProgram()
 {
-    if (replacement()) {
-        replacement()();
+    if (platformDoubles().endProgram) {
+        platformDoubles().endProgram();
         return;
     }
     std::fflush(nullptr); // stdout/stderr only; the program keeps no files open for writing
     _exit(0);
 }
-
-void setEndProgramFunction(std::function<void()> function) { replacement() = std::move(function); }

@@ -1,17 +1,9 @@
 #include "platform/FileDialog.h"
 
+#include "platform/PlatformDoubles.h"
+
 #include <QApplication>
 #include <QFileDialog>
-
-namespace {
-
-ChooseFileFunction &replacement()
-{
-    static ChooseFileFunction function;
-    return function;
-}
-
-} // namespace
 
 QStringList qtNameFilters(const QString &oldFilter)
 {
@@ -39,8 +31,8 @@ QStringList qtNameFilters(const QString &oldFilter)
 
 std::optional<QString> chooseExistingFile(const QString &oldFilter)
 {
-    if (replacement())
-        return replacement()(oldFilter);
+    if (platformDoubles().chooseFile)
+        return platformDoubles().chooseFile(oldFilter);
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -49,5 +41,3 @@ std::optional<QString> chooseExistingFile(const QString &oldFilter)
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
-
-void setChooseFileFunction(ChooseFileFunction function) { replacement() = std::move(function); }

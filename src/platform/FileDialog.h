@@ -12,7 +12,3 @@ QStringList qtNameFilters(const QString &oldFilter);
 
 /// Asks the user for an existing file to open; nullopt when cancelled.
 std::optional<QString> chooseExistingFile(const QString &oldFilter);
-
-/// Test seam: replaces the file dialog; an empty function restores the real one.
-using ChooseFileFunction = std::function<std::optional<QString>(const QString &oldFilter)>;
-void setChooseFileFunction(ChooseFileFunction function);

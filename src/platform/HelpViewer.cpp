@@ -1,5 +1,6 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/PlatformDoubles.h"
 #include "platform/Spawn.h"
 
 #include <QCoreApplication>
@@ -7,12 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-
-ShowHelpFunction &replacement()
-{
-    static ShowHelpFunction function;
-    return function;
-}
 
 QByteArray viewerProgram()
 {
@@ -24,8 +19,8 @@ QByteArray viewerProgram()
 
 void ShowHelp(const QString &helpFile, int context, const QString &title)
 {
-    if (replacement()) {
-        replacement()(helpFile, context, title);
+    if (platformDoubles().showHelp) {
+        platformDoubles().showHelp(helpFile, context, title);
         return;
     }
     const QByteArray program = viewerProgram();
@@ -36,5 +31,3 @@ void ShowHelp(const QString &helpFile, int context, const QString &title)
     spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context", QByteArray::number(context),
                             "--title", title.toUtf8()});
 }
-
-void setShowHelpFunction(ShowHelpFunction function) { replacement() = std::move(function); }

@@ -8,7 +8,3 @@
 /// own: it is never blocked by Zanfor's modal dialogs and may outlive it. A context
 /// of 0 shows the contents.
 void ShowHelp(const QString &helpFile, int context, const QString &title);
-
-/// Test seam: replaces the viewer start; an empty function restores the real one.
-using ShowHelpFunction = std::function<void(const QString &helpFile, int context, const QString &title)>;
-void setShowHelpFunction(ShowHelpFunction function);

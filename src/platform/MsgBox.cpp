@@ -1,15 +1,11 @@
 #include "platform/MsgBox.h"
 
+#include "platform/PlatformDoubles.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
-
-MsgBoxFunction &replacement()
-{
-    static MsgBoxFunction function;
-    return function;
-}
 
 int showMessageBox(const QString &text, int style, const QString &title)
 {
@@ -43,9 +39,7 @@ int showMessageBox(const QString &text, int style, const QString &title)
 
 int MsgBox(const QString &text, int style, const QString &title)
 {
-    if (replacement())
-        return replacement()(text, style, title);
+    if (platformDoubles().msgBox)
+        return platformDoubles().msgBox(text, style, title);
     return showMessageBox(text, style, title);
 }
-
-void setMsgBoxFunction(MsgBoxFunction function) { replacement() = std::move(function); }

@@ -14,7 +14,3 @@ inline constexpr int IDNO = 7;
 
 /// Shows a modal message box over the active window and returns the button pressed.
 int MsgBox(const QString &text, int style, const QString &title);
-
-/// Test seam: replaces the message box; an empty function restores the real one.
-using MsgBoxFunction = std::function<int(const QString &text, int style, const QString &title)>;
-void setMsgBoxFunction(MsgBoxFunction function);

@@ -3,7 +3,7 @@
 #include <QString>
 
 /// The result of an operation that can fail for a reason the user must be told.
-struct Outcome {
+struct [[nodiscard]] Outcome {
     bool ok = true;
     QString reason; ///< Why it failed, in words fit for a message box; empty on success.
 

@@ -1,10 +1,12 @@
 #include "platform/ShellExecute.h"
 
+#include "platform/PlatformDoubles.h"
+
 #include "platform/DesktopOpen.h"
+#include "platform/ShellCodes.h"
 #include "platform/Spawn.h"
 
 #include <cerrno>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,30 +14,22 @@
 
 namespace {
 
-constexpr quint16 kStarted = 42;
-
-ShellExecuteFunction &replacement()
-{
-    static ShellExecuteFunction function;
-    return function;
-}
-
 quint16 startFile(const QString &file, const QString &parameters, const QString &directory)
 {
     if (file.isEmpty())
-        return 2;
+        return ShellCode::fileNotFound;
     const QByteArray dir = QFile::encodeName(directory);
     if (!directory.isEmpty()) {
         struct stat st {};
         if (stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return 3;
+            return ShellCode::invalidPath;
     }
 
     QByteArray path = QFile::encodeName(file);
     if (!path.contains('/')) {
         path = findOnPath(path);
         if (path.isEmpty())
-            return 2;
+            return ShellCode::fileNotFound;
     } else if (!path.startsWith('/') && !directory.isEmpty()) {
         path = dir + '/' + path;
     }
@@ -52,47 +46,17 @@ quint16 startFile(const QString &file, const QString &parameters, const QString 
     if (!parameters.isEmpty())
         arguments << QFile::encodeName(parameters);
     const int error = spawnDetached(path, arguments, dir);
-    return error ? shellCodeForErrno(error) : kStarted;
+    return error ? shellCodeForErrno(error) : ShellCode::started;
 }
 
 } // namespace
 
-quint16 shellCodeForErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return 2;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-        return 3;
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-        return 5;
-    case ENOEXEC:
-    case EISDIR:
-    case ELIBBAD:
-        return 11;
-    case ENOMEM:
-    case EAGAIN:
-    case E2BIG:
-    case EMFILE:
-    case ENFILE:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QString &file,
                      const QString &parameters, const QString &directory, int showCommand)
 {
-    if (replacement())
-        return replacement()(ownerWindow, operation, file, parameters, directory, showCommand);
+    if (platformDoubles().shellExecute)
+        return platformDoubles().shellExecute(ownerWindow, operation, file, parameters, directory, showCommand);
     // Only "Open" is ever asked for; a started program's windows are the desktop's
     // to place, so the owner and the show command have nothing to steer here.
     return startFile(file, parameters, directory);
 }
-
-void setShellExecuteFunction(ShellExecuteFunction function) { replacement() = std::move(function); }

@@ -17,11 +17,3 @@
 /// and no descriptors but 0, 1 and 2, and outlives Zanfor.
 quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QString &file,
                      const QString &parameters, const QString &directory, int showCommand);
-
-/// The old error code nearest to an errno value.
-quint16 shellCodeForErrno(int error);
-
-/// Test seam: replaces the start; an empty function restores the real one.
-using ShellExecuteFunction =
-    std::function<quint16(quintptr, const QString &, const QString &, const QString &, const QString &, int)>;
-void setShellExecuteFunction(ShellExecuteFunction function);

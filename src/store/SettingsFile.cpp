@@ -41,19 +41,21 @@ Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWri
     if (const Outcome begun = Init1.beginSave(); !begun)
         return begun;
 
+    // Within an open save, writes and removals only change the document in memory
+    // and cannot fail; the commit says whether the file took them.
     if (what.confirmDeletes) {
         Init1.setKey(QStringLiteral("ConfirmDeletes"));
-        Init1.write(*what.confirmDeletes);
+        (void)Init1.write(*what.confirmDeletes);
     }
     if (what.writeList) {
         const int c = list.count();
         for (int i = 0; i < c; ++i) {
             Init1.setKey(LaunchKeyName(i + 1));
-            Init1.write(list.storedValue(i));
+            (void)Init1.write(list.storedValue(i));
         }
         for (int i = c; i <= what.lastKnownIndex; ++i) {
             Init1.setKey(LaunchKeyName(i + 1));
-            Init1.remove();
+            (void)Init1.remove();
         }
     }
     return Init1.commitSave();

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 #include "app/SharedState.h"
 #include "platform/MsgBox.h"
+#include "platform/PlatformDoubles.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ChildProcess.h"
@@ -34,7 +35,7 @@ struct StartReport {
 QByteArray startAndReport()
 {
     QStringList boxes;
-    setMsgBoxFunction([&](const QString &text, int style, const QString &title) {
+    platformDoubles().msgBox = ([&](const QString &text, int style, const QString &title) {
         boxes << QStringLiteral("%1|%2|%3").arg(text).arg(style).arg(title);
         return IDOK;
     });
@@ -74,7 +75,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { resetSharedState(); }
-    void cleanup() { setMsgBoxFunction(nullptr); }
+    void cleanup() { platformDoubles() = {}; }
     void startWithoutSettingsFile();
     void startWithThreeItems();
     void unreadableFileIsSaidAndLoadsNothing_data();
@@ -90,7 +91,7 @@ void TestStartup::startWithoutSettingsFile()
     Init init;
     LaunchList list;
     QStringList boxes;
-    setMsgBoxFunction([&](const QString &text, int, const QString &) {
+    platformDoubles().msgBox = ([&](const QString &text, int, const QString &) {
         boxes << text;
         return IDOK;
     });
@@ -200,7 +201,7 @@ void TestStartup::nothingIsSavedOverAFileThatWasNotRead()
     QVERIFY(mkfifo(ini.constData(), 0600) == 0);
     Init init;
     LaunchList list;
-    setMsgBoxFunction([](const QString &, int, const QString &) { return IDYES; });
+    platformDoubles().msgBox = ([](const QString &, int, const QString &) { return IDYES; });
     LoadSettings(init, list);
     QVERIFY(init.readFailure());
 
@@ -253,7 +254,7 @@ void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes()
     LaunchList list;
     LoadSettings(init, list);
     QStringList prompts;
-    setMsgBoxFunction([&](const QString &text, int style, const QString &title) {
+    platformDoubles().msgBox = ([&](const QString &text, int style, const QString &title) {
         prompts << QStringLiteral("%1|%2|%3").arg(text).arg(style).arg(title);
         return answer;
     });

@@ -1,3 +1,4 @@
+#include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
 
 #include "support/TestHome.h"

@@ -41,7 +41,8 @@ Outcome saveKey(Init &init, const QString &key, const QString &value)
     if (const Outcome begun = init.beginSave(); !begun)
         return begun;
     init.setKey(key);
-    init.write(value);
+    if (const Outcome written = init.write(value); !written)
+        return written;
     return init.commitSave();
 }
 
@@ -338,7 +339,7 @@ void TestInit::interruptedSaveLeavesOldOrNewFile()
             return 0;
         };
         Init init = openInit();
-        saveKey(init, "A", "new");
+        (void)saveKey(init, "A", "new"); // it never comes back: the fault ends the child
         _exit(3);
     }
     int status = 0;

@@ -1,40 +1,29 @@
 #include "support/Doubles.h"
 
-#include "platform/EndProgram.h"
-#include "platform/FileDialog.h"
-#include "platform/HelpViewer.h"
-#include "platform/MsgBox.h"
-#include "platform/ShellExecute.h"
+#include "platform/PlatformDoubles.h"
 
 Doubles::Doubles()
 {
-    setShellExecuteFunction([this](quintptr, const QString &op, const QString &file, const QString &params,
+    platformDoubles().shellExecute = ([this](quintptr, const QString &op, const QString &file, const QString &params,
                                    const QString &dir, int show) {
         events << QStringLiteral("shell %1|%2|%3|%4|%5").arg(op, file, params, dir).arg(show);
         return shellResult;
     });
-    setMsgBoxFunction([this](const QString &text, int style, const QString &title) {
+    platformDoubles().msgBox = ([this](const QString &text, int style, const QString &title) {
         events << QStringLiteral("box %1|%2|%3").arg(text).arg(style).arg(title);
         return messageBoxAnswer;
     });
-    setEndProgramFunction([this] { events << QStringLiteral("end"); });
-    setShowHelpFunction([this](const QString &file, int context, const QString &title) {
+    platformDoubles().endProgram = ([this] { events << QStringLiteral("end"); });
+    platformDoubles().showHelp = ([this](const QString &file, int context, const QString &title) {
         events << QStringLiteral("help %1|%2|%3").arg(file).arg(context).arg(title);
     });
-    setChooseFileFunction([this](const QString &filter) {
+    platformDoubles().chooseFile = ([this](const QString &filter) {
         events << QStringLiteral("file ") + filter;
         return chosenFile;
     });
 }
 
-Doubles::~Doubles()
-{
-    setShellExecuteFunction(nullptr);
-    setMsgBoxFunction(nullptr);
-    setEndProgramFunction(nullptr);
-    setShowHelpFunction(nullptr);
-    setChooseFileFunction(nullptr);
-}
+Doubles::~Doubles() { platformDoubles() = {}; }
 
 QStringList Doubles::of(const QString &kind) const
 {

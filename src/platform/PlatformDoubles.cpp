@@ -1,0 +1,7 @@
+#include "platform/PlatformDoubles.h"
+
+PlatformDoubles &platformDoubles()
+{
+    static PlatformDoubles doubles;
+    return doubles;
+}

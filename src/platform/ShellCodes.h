@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtGlobal>
+
+/// The old shell-start result codes: 32 or more means started, below 32 an error.
+/// Every start, of a program or through the desktop, reports in these.
+namespace ShellCode {
+inline constexpr quint16 started = 42;
+inline constexpr quint16 unexpected = 0;
+inline constexpr quint16 fileNotFound = 2;
+inline constexpr quint16 invalidPath = 3;
+inline constexpr quint16 protectionError = 5;
+inline constexpr quint16 outOfMemory = 8;
+inline constexpr quint16 invalidProgram = 11;
+inline constexpr quint16 noAssociation = 14;
+} // namespace ShellCode
+
+/// The one table from a system error (errno value) to the old code nearest to it.
+quint16 shellCodeForErrno(int error);

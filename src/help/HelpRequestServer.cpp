@@ -2,15 +2,12 @@
 
 #include "platform/LocalSocket.h"
 
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 struct HelpRequestServer::Connection {
     int fd = -1;
@@ -30,11 +27,7 @@ HelpRequestServer::~HelpRequestServer()
     if (mListening < 0)
         return;
     // The name goes with us, unless another viewer has taken it meanwhile.
-    struct stat ours {}, there {};
-    const QByteArray path = QFile::encodeName(mPath);
-    if (fstat(mListening, &ours) == 0 && stat(path.constData(), &there) == 0 && S_ISSOCK(there.st_mode) &&
-        there.st_ino == ours.st_ino && there.st_dev == ours.st_dev)
-        unlink(path.constData());
+    removeLocalSocketName(mName);
     closeLocalSocket(mListening);
 }
 
@@ -43,7 +36,7 @@ bool HelpRequestServer::listen(const QString &path)
     mListening = listenLocalSocket(path);
     if (mListening < 0)
         return false;
-    mPath = path;
+    mName = localSocketName(path);
     mNotifier = new QSocketNotifier(mListening, QSocketNotifier::Read, this);
     connect(mNotifier, &QSocketNotifier::activated, this, &HelpRequestServer::acceptPending);
     return true;

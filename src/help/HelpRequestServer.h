@@ -1,6 +1,7 @@
 #pragma once
 
 #include "help/HelpRequest.h"
+#include "platform/LocalSocket.h"
 
 #include <QObject>
 
@@ -42,7 +43,7 @@ private:
     void drop(Connection *connection);
 
     Limits mLimits;
-    QString mPath;
+    LocalSocketName mName;
     int mListening = -1;
     QSocketNotifier *mNotifier = nullptr;
     std::vector<std::unique_ptr<Connection>> mConnections;

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -157,4 +158,19 @@ void closeLocalSocket(int socket)
 bool isResourceShortage(int error)
 {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+LocalSocketName localSocketName(const QString &path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return {path};
+    return {path, quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+void removeLocalSocketName(const LocalSocketName &name)
+{
+    const LocalSocketName now = localSocketName(name.path);
+    if (name.inode != 0 && now.device == name.device && now.inode == name.inode)
+        unlink(QFile::encodeName(name.path).constData());
 }

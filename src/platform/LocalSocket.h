@@ -29,6 +29,16 @@ bool sendAllLocal(int socket, const QByteArray &bytes, int timeoutMs);
 /// -1 nothing now (EAGAIN) or failed.
 qsizetype receiveLocal(int socket, char *buffer, qsizetype size);
 void closeLocalSocket(int socket);
+/// A socket file as it was when the socket started listening there.
+struct LocalSocketName {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+/// What is at path now.
+LocalSocketName localSocketName(const QString &path);
+/// Removes the socket file, unless something else has taken its name since.
+void removeLocalSocketName(const LocalSocketName &name);
 /// Whether the error of a failed accept means that descriptors or memory ran out,
 /// so that waiting a little may help.
 bool isResourceShortage(int error);

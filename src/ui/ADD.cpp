@@ -2,7 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "ui/AccessKeys.h"
-#include "ui/HelpTopics.h"
+#include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 

@@ -7,7 +7,7 @@
 #include "store/LaunchListEdits.h"
 #include "ui/ADD.h"
 #include "ui/AccessKeys.h"
-#include "ui/HelpTopics.h"
+#include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 

@@ -6,7 +6,7 @@
 #include "platform/EndProgram.h"
 #include "ui/CONFIG.h"
 #include "ui/AccessKeys.h"
-#include "ui/HelpTopics.h"
+#include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 

@@ -27,6 +27,7 @@ class TestHelpServer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void requestInPiecesIsShown();
+    void nameGoesWithTheServer();
     void overlongOrSlowRequestIsDropped_data();
     void overlongOrSlowRequestIsDropped();
     void anotherUsersRequestIsRefused();
@@ -164,10 +165,24 @@ void TestHelpServer::requestInPiecesIsShown()
     closeLocalSocket(fd);
     QCOMPARE(server.openConnections(), std::size_t(0));
 
-    // A second server of the same user leaves the name to the first.
-    HelpRequestServer second;
-    QVERIFY(!second.listen(socketIn(home)));
-    QCOMPARE(errno, EADDRINUSE);
+    {
+        // A second server of the same user leaves the name to the first.
+        HelpRequestServer second;
+        QVERIFY(!second.listen(socketIn(home)));
+        QCOMPARE(errno, EADDRINUSE);
+    }
+    QVERIFY(QFile::exists(socketIn(home)));
+}
+
+void TestHelpServer::nameGoesWithTheServer()
+{
+    TestHome home;
+    {
+        HelpRequestServer server;
+        QVERIFY(server.listen(socketIn(home)));
+        QVERIFY(QFile::exists(socketIn(home)));
+    }
+    QVERIFY(!QFile::exists(socketIn(home)));
 }
 
 void TestHelpServer::overlongOrSlowRequestIsDropped_data()

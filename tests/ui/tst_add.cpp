@@ -6,7 +6,7 @@
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
 #include "ui/CONFIG.h"
-#include "ui/HelpTopics.h"
+#include "ui/HelpAndFileDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

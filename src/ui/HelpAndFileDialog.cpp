@@ -1,4 +1,4 @@
-#include "ui/HelpTopics.h"
+#include "ui/HelpAndFileDialog.h"
 
 #include "platform/CommonDialog.h"
 #include "ui/ADD.h"

@@ -71,7 +71,7 @@ void bindSocket(const QString &path)
 
 } // namespace
 
-class TestStartup : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { resetSharedState(); }
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void saveAsksOnlyAboutAChangedConfirmDeletes();
 };
 
-void TestStartup::startWithoutSettingsFile()
+void TestSettings::startWithoutSettingsFile()
 {
     TestHome home;
     Init init;
@@ -106,7 +106,7 @@ void TestStartup::startWithoutSettingsFile()
     QCOMPARE(gMsgTitle, QStringLiteral("Zanfor 1.0"));
 }
 
-void TestStartup::startWithThreeItems()
+void TestSettings::startWithThreeItems()
 {
     TestHome home;
     home.writeIni(
@@ -124,7 +124,7 @@ void TestStartup::startWithThreeItems()
     QCOMPARE(gListChanged, kFalse);
 }
 
-void TestStartup::unreadableFileIsSaidAndLoadsNothing_data()
+void TestSettings::unreadableFileIsSaidAndLoadsNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("needsOtherUser"); // root reads past these permissions
@@ -141,7 +141,7 @@ void TestStartup::unreadableFileIsSaidAndLoadsNothing_data()
     QTest::newRow("64 MiB is still read") << "64 MiB" << false << "";
 }
 
-void TestStartup::unreadableFileIsSaidAndLoadsNothing()
+void TestSettings::unreadableFileIsSaidAndLoadsNothing()
 {
     QFETCH(QString, kind);
     QFETCH(bool, needsOtherUser);
@@ -193,7 +193,7 @@ void TestStartup::unreadableFileIsSaidAndLoadsNothing()
     QVERIFY2(report.elapsedMs < 1000, qPrintable(QString::number(report.elapsedMs)));
 }
 
-void TestStartup::nothingIsSavedOverAFileThatWasNotRead()
+void TestSettings::nothingIsSavedOverAFileThatWasNotRead()
 {
     TestHome home;
     const QByteArray ini = QFile::encodeName(home.iniPath());
@@ -228,7 +228,7 @@ void TestStartup::nothingIsSavedOverAFileThatWasNotRead()
     QCOMPARE(home.readIni(), list50);
 }
 
-void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes_data()
+void TestSettings::saveAsksOnlyAboutAChangedConfirmDeletes_data()
 {
     QTest::addColumn<int>("atOpen");
     QTest::addColumn<int>("now");
@@ -241,7 +241,7 @@ void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes_data()
     QTest::newRow("changed, No") << -1 << 0 << IDNO << true << old;
 }
 
-void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes()
+void TestSettings::saveAsksOnlyAboutAChangedConfirmDeletes()
 {
     QFETCH(int, atOpen);
     QFETCH(int, now);
@@ -267,5 +267,5 @@ void TestStartup::saveAsksOnlyAboutAChangedConfirmDeletes()
     QCOMPARE(gConfirmDeletes, qint16(now));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
-#include "tst_startup.moc"
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -112,12 +112,14 @@ int main(int argc, char *argv[])
         loadRatio.push_back(loadMs.back() / floorMs.back());
         saveRatio.push_back(saveMs.back() / replaceMs.back());
     }
-    std::printf("file: %lld bytes, %d launch keys; medians of %d rounds\n", static_cast<long long>(bytes.size()),
-                items, rounds);
+    std::printf("file: %lld bytes, %d launch keys; medians of %d rounds\n",
+                static_cast<long long>(bytes.size()), items, rounds);
     std::printf("read + split lines:      %8.2f ms\n", median(floorMs));
-    std::printf("load launch list:        %8.2f ms  %5.2fx read + split\n", median(loadMs), median(loadRatio));
+    std::printf("load launch list:        %8.2f ms  %5.2fx read + split\n", median(loadMs),
+                median(loadRatio));
     std::printf("flushed replacement:     %8.2f ms\n", median(replaceMs));
-    std::printf("save launch list:        %8.2f ms  %5.2fx the replacement\n", median(saveMs), median(saveRatio));
+    std::printf("save launch list:        %8.2f ms  %5.2fx the replacement\n", median(saveMs),
+                median(saveRatio));
     std::printf("first save of the run:   %8.2f ms  %5.2fx the replacement after it\n", firstSaveMs,
                 firstSaveMs / firstReplaceMs);
     return 0;

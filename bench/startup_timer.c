@@ -30,7 +30,8 @@ static unsigned char *property(Display *d, Window w, Atom name, Atom type, long 
     unsigned long after;
     unsigned char *data = NULL;
     *items = 0;
-    if (XGetWindowProperty(d, w, name, 0, max, False, type, &actual, &format, items, &after, &data) != Success)
+    if (XGetWindowProperty(d, w, name, 0, max, False, type, &actual, &format, items, &after, &data) !=
+        Success)
         return NULL;
     return data;
 }

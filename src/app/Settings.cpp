@@ -37,7 +37,8 @@ Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesA
     if (Init1.readFailure() && (confirmDeletesChanged || gListChanged)) {
         // Saving the list would replace a file whose list was never read.
         return Outcome::failure(
-            QStringLiteral("The settings were not read when Zanfor started, so saving now would overwrite them.") +
+            QStringLiteral(
+                "The settings were not read when Zanfor started, so saving now would overwrite them.") +
             gCRLF + QDir::toNativeSeparators(Init1.filePath()) + gCRLF +
             QStringLiteral("Start Zanfor again once the file can be read."));
     }

@@ -8,7 +8,8 @@ constexpr int kLinesPerRequest = 3;
 
 std::optional<QString> decodeText(QByteArrayView line)
 {
-    auto decoded = QByteArray::fromBase64Encoding(line.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(line.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return QString::fromUtf8(*decoded);
@@ -37,7 +38,8 @@ std::optional<HelpRequest> HelpRequest::decode(QByteArrayView bytes)
         return std::nullopt;
     // Only what encode() writes: digits with an optional minus, nothing around them.
     const QByteArrayView number = lines[1];
-    const bool signedDigits = !number.isEmpty() && (number.front() == '-' || (number.front() >= '0' && number.front() <= '9'));
+    const bool signedDigits =
+        !number.isEmpty() && (number.front() == '-' || (number.front() >= '0' && number.front() <= '9'));
     bool ok = false;
     const int context = signedDigits ? number.toByteArray().toInt(&ok) : 0;
     const auto file = decodeText(lines[0]);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 
-
 struct HelpRequestServer::Connection {
     int fd = -1;
     QSocketNotifier *notifier = nullptr;

@@ -10,8 +10,8 @@ struct ViewerOptions {
     HelpRequest request{QStringLiteral("ZANFOR.HLP"), 0, QStringLiteral("Zanfor Help")};
     bool check = false;
     bool help = false;
-    QString error;         ///< set when the line is not understood
-    QStringList toolkit;   ///< what is left for the toolkit (-platform and the like)
+    QString error;       ///< set when the line is not understood
+    QStringList toolkit; ///< what is left for the toolkit (-platform and the like)
 };
 
 /// Reads the arguments after the program's name: --file, --context and --title,

@@ -88,11 +88,12 @@ int main(int argc, char *argv[])
     if (!socketPath.isEmpty() && !server.listen(socketPath))
         std::fprintf(stderr, "zanfor-help: cannot take requests at %s: %s\n", qPrintable(socketPath),
                      std::strerror(errno));
-    QObject::connect(&server, &HelpRequestServer::requestReceived, &window, [&window](const HelpRequest &next) {
-        window.showRequest(next);
-        window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&server, &HelpRequestServer::requestReceived, &window,
+                     [&window](const HelpRequest &next) {
+                         window.showRequest(next);
+                         window.showNormal();
+                         window.raise();
+                         window.activateWindow();
+                     });
     return app.exec();
 }

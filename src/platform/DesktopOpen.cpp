@@ -141,7 +141,7 @@ quint16 openWithDesktop(const QString &path, const QString &directory)
                                                  G_FILE_QUERY_INFO_NONE, nullptr, &error));
     if (!info) {
         const quint16 code = error && error->code == G_IO_ERROR_PERMISSION_DENIED ? ShellCode::protectionError
-                                                                                 : ShellCode::fileNotFound;
+                                                                                  : ShellCode::fileNotFound;
         g_error_free(error);
         return code;
     }

@@ -154,8 +154,9 @@ Outcome FileReplacement::begin(const QString &path)
     if (!lockWithin(mFolderFd, kLockWaitMs)) {
         const int error = errno;
         abandon();
-        return error == EWOULDBLOCK ? fail(QStringLiteral("Another program is saving the settings; try again."))
-                                    : fail(error);
+        return error == EWOULDBLOCK
+                   ? fail(QStringLiteral("Another program is saving the settings; try again."))
+                   : fail(error);
     }
     removeStaleTemporaries(mFolderFd, QFileInfo(mTarget).fileName());
 

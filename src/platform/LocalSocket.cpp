@@ -106,7 +106,8 @@ std::optional<uid_t> peerUserId(int socket)
 {
     ucred credentials{};
     socklen_t length = sizeof credentials;
-    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials)
         return std::nullopt;
     return credentials.uid;
 }
@@ -123,7 +124,8 @@ bool sendAllLocal(int socket, const QByteArray &bytes, int timeoutMs)
     clock.start();
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = send(socket, bytes.constData() + sent, std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            send(socket, bytes.constData() + sent, std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n > 0) {
             sent += n;
             continue;

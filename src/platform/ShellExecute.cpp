@@ -55,7 +55,8 @@ quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QStri
                      const QString &parameters, const QString &directory, int showCommand)
 {
     if (platformDoubles().shellExecute)
-        return platformDoubles().shellExecute(ownerWindow, operation, file, parameters, directory, showCommand);
+        return platformDoubles().shellExecute(ownerWindow, operation, file, parameters, directory,
+                                              showCommand);
     // Only "Open" is ever asked for; a started program's windows are the desktop's
     // to place, so the owner and the show command have nothing to steer here.
     return startFile(file, parameters, directory);

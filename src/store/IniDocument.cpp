@@ -106,8 +106,8 @@ bool isSameAscii(std::string_view raw, QStringView text)
     __m128i differsWide = _mm_setzero_si128(), seenWide = _mm_setzero_si128();
     for (; i + 8 <= size; i += 8) {
         const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        const __m128i held =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes + i)), _mm_setzero_si128());
+        const __m128i held = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes + i)),
+                                               _mm_setzero_si128());
         differsWide = _mm_or_si128(differsWide, _mm_xor_si128(wanted, held));
         seenWide = _mm_or_si128(seenWide, wanted);
     }
@@ -531,9 +531,9 @@ char *IniDocument::writeValue(char *out, QStringView value)
     // A line break cannot stand inside a value; it would end the line. It becomes a
     // blank, which the quotes below then keep, as any blank at either end.
     const auto blankOrBreak = [](QChar c) { return isBlank(c) || c == u'\r' || c == u'\n'; };
-    const bool needsQuotes = !value.isEmpty() && (blankOrBreak(value.front()) || blankOrBreak(value.back()) ||
-                                                  (value.size() >= 2 && isQuote(value.front()) &&
-                                                   value.back() == value.front()));
+    const bool needsQuotes =
+        !value.isEmpty() && (blankOrBreak(value.front()) || blankOrBreak(value.back()) ||
+                             (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front()));
     if (needsQuotes)
         *out++ = '"';
     char *const start = out;

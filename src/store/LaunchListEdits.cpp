@@ -17,7 +17,8 @@ std::optional<ItemRefusal> checkLaunchItem(const LaunchItem &item, const LaunchL
     const std::array<Check, 6> checks{{
         {ItemField::Description, item.description.isEmpty(),
          "You must specify an item description." + blankLine + "Example: Control Panel"},
-        {ItemField::Description, item.description.contains(u','), "The item description can't contain a comma."},
+        {ItemField::Description, item.description.contains(u','),
+         "The item description can't contain a comma."},
         {ItemField::Program, item.program.isEmpty(),
          "You must specify a path and filename." + blankLine + "Example: C:\\WINDOWS\\WINFILE.EXE"},
         {ItemField::Program, item.program.contains(u','), "The path and filename can't contain a comma."},

@@ -106,7 +106,6 @@ bool frmAdd::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-
 void frmAdd::done(int result)
 {
     QDialog::done(result);

@@ -47,7 +47,8 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
             commandButton(this, actionCaptions[i], twipsRect(360, 2040 + 480 * i, 1335, 375), actionHelp[i]);
         connect(cmdLLAction[i], &QPushButton::clicked, this, [this, i] { cmdLLAction_Click(i); });
     }
-    chkConfDeletes = checkBox(this, QStringLiteral("Co&nfirm Deletes"), twipsRect(1920, 3000, 1725, 375), 41008);
+    chkConfDeletes =
+        checkBox(this, QStringLiteral("Co&nfirm Deletes"), twipsRect(1920, 3000, 1725, 375), 41008);
     Line1 = new QFrame(this);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
@@ -187,7 +188,6 @@ void frmConfigure::cmdChoice_Click(int index)
     }
     accept();
 }
-
 
 // OK is the cancel button too: Esc saves and closes.
 void frmConfigure::reject() { cmdChoice_Click(0); }

@@ -4,8 +4,8 @@
 #include "app/Settings.h"
 #include "app/SharedState.h"
 #include "platform/EndProgram.h"
-#include "ui/CONFIG.h"
 #include "ui/AccessKeys.h"
+#include "ui/CONFIG.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -168,7 +168,6 @@ void frmMain::cmdListSetup_Click()
 void frmMain::cmdHelp_Click() { ShowHelpTopic(100); }
 
 void frmMain::cmdCancel_Click() { EndProgram(); }
-
 
 // Esc and the window's close box end the program as Cancel does.
 void frmMain::reject() { cmdCancel_Click(); }

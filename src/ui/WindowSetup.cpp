@@ -130,4 +130,3 @@ int listBoxIndex(const QListView *list)
 }
 
 void setHelpContext(QWidget *control, int context) { control->setProperty(kHelpContext, context); }
-

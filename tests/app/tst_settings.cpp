@@ -185,8 +185,9 @@ void TestSettings::unreadableFileIsSaidAndLoadsNothing()
         QCOMPARE(report.boxes, QStringList{});
         return;
     }
-    QCOMPARE(report.boxes, QStringList{QStringLiteral("The settings could not be read.\r\n%1: %2|48|Zanfor 1.0")
-                                           .arg(home.iniPath(), reason)});
+    QCOMPARE(report.boxes,
+             QStringList{QStringLiteral("The settings could not be read.\r\n%1: %2|48|Zanfor 1.0")
+                             .arg(home.iniPath(), reason)});
     QCOMPARE(report.items, 0);
     QCOMPARE(report.taskManager, QString());
     QCOMPARE(report.confirmDeletes, -1);
@@ -206,8 +207,9 @@ void TestSettings::nothingIsSavedOverAFileThatWasNotRead()
     QVERIFY(init.readFailure());
 
     const QString refusal =
-        QStringLiteral("The settings were not read when Zanfor started, so saving now would overwrite them.\r\n"
-                       "%1\r\nStart Zanfor again once the file can be read.")
+        QStringLiteral(
+            "The settings were not read when Zanfor started, so saving now would overwrite them.\r\n"
+            "%1\r\nStart Zanfor again once the file can be read.")
             .arg(home.iniPath());
     const QByteArray list50 = "[Settings]\nLaunch1=kept,/bin/kept,/home\n";
     for (const bool readableNow : {false, true}) {

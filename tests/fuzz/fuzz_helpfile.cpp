@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const HelpFile help =
-        HelpFile::parse(QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    const HelpFile help = HelpFile::parse(
+        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
     static const QRegularExpression allowed(QStringLiteral(R"(</?p>|<br>|<a href="topic:-?\d+">|</a>)"));
     for (const HelpTopic &topic : help.topics()) {
         QString html = help.bodyHtml(topic);

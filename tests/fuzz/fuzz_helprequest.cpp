@@ -9,7 +9,8 @@
 
 namespace {
 
-HelpRequestReader::State readInPieces(QByteArrayView bytes, qsizetype piece, std::optional<HelpRequest> &request)
+HelpRequestReader::State readInPieces(QByteArrayView bytes, qsizetype piece,
+                                      std::optional<HelpRequest> &request)
 {
     HelpRequestReader reader;
     HelpRequestReader::State state = HelpRequestReader::State::Incomplete;

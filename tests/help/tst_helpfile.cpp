@@ -101,10 +101,14 @@ void TestHelpFile::unreadableHelpFileIsSaid_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "It is not a regular file.";
-    QTest::newRow("link to /dev/zero") << "zero" << "It is not a regular file.";
-    QTest::newRow("folder") << "folder" << "Is a directory";
-    QTest::newRow("larger than 16 MiB") << "large" << "The file is larger than 16 MiB.";
+    QTest::newRow("FIFO") << "fifo"
+                          << "It is not a regular file.";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "It is not a regular file.";
+    QTest::newRow("folder") << "folder"
+                            << "Is a directory";
+    QTest::newRow("larger than 16 MiB") << "large"
+                                        << "The file is larger than 16 MiB.";
 }
 
 // Each in the window and in the real viewer's --check, which must not hang either.
@@ -149,7 +153,8 @@ void TestHelpFile::titlesArePlainText()
     const QString path = home.path() + QStringLiteral("/MARKUP.HLP");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("@1 <img src=\"/dev/zero\"> <b>bold</b>\nSee [[2]].\n@2 <i>two</i> & <a href=\"x\">y</a>\nText\n");
+    file.write(
+        "@1 <img src=\"/dev/zero\"> <b>bold</b>\nSee [[2]].\n@2 <i>two</i> & <a href=\"x\">y</a>\nText\n");
     file.close();
     HelpWindow window(home.path());
     window.showRequest({path, 1, QStringLiteral("<b>window</b>")});

@@ -25,7 +25,7 @@ const HelpRequest kRequest{QStringLiteral("/usr/share/zanfor/ZANFOR.HLP"), 41019
 
 void TestHelpRequest::readerGathersPieces_data()
 {
-    QTest::addColumn<int>("pieceSize"); // 0: all at once
+    QTest::addColumn<int>("pieceSize");    // 0: all at once
     QTest::addColumn<QByteArray>("after"); // bytes after the request, ignored
     QTest::newRow("at once") << 0 << QByteArray();
     QTest::newRow("byte by byte") << 1 << QByteArray();
@@ -90,9 +90,8 @@ void TestHelpRequest::optionsAreOurs_data()
     QTest::addColumn<QStringList>("toolkit");
     QTest::addColumn<QString>("error");
     QTest::newRow("defaults") << QStringList{} << "ZANFOR.HLP" << 0 << "Zanfor Help" << QStringList{} << "";
-    QTest::newRow("separate values")
-        << QStringList{"--file", "A.HLP", "--context", "300", "--title", "Über"} << "A.HLP" << 300 << "Über"
-        << QStringList{} << "";
+    QTest::newRow("separate values") << QStringList{"--file", "A.HLP", "--context", "300", "--title", "Über"}
+                                     << "A.HLP" << 300 << "Über" << QStringList{} << "";
     QTest::newRow("values after =, one with = in it")
         << QStringList{"--title=a=b", "--context=-5"} << "ZANFOR.HLP" << -5 << "a=b" << QStringList{} << "";
     QTest::newRow("toolkit options pass")

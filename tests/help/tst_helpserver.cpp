@@ -40,7 +40,8 @@ private Q_SLOTS:
 
 namespace {
 
-const HelpRequest kRequest{QStringLiteral("ZANFOR.HLP"), 41019, QStringLiteral("Über <img src=\"x\"> & more")};
+const HelpRequest kRequest{QStringLiteral("ZANFOR.HLP"), 41019,
+                           QStringLiteral("Über <img src=\"x\"> & more")};
 
 QString socketIn(const TestHome &home) { return home.path() + QStringLiteral("/run/zanfor-help.socket"); }
 
@@ -301,7 +302,8 @@ void TestHelpServer::secondViewerHandsEveryFieldOver()
     second.start(QStringLiteral(ZANFOR_HELP_PROGRAM),
                  {"--file", kRequest.file, "--context", QString::number(kRequest.context), "--title", title});
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
-    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), (HelpRequest{kRequest.file, kRequest.context, arrives}));
+    QCOMPARE(received.at(0).at(0).value<HelpRequest>(),
+             (HelpRequest{kRequest.file, kRequest.context, arrives}));
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 5000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0); // it handed over and opened no window of its own

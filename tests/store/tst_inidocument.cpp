@@ -193,8 +193,8 @@ void TestIniDocument::settingTheValueALineHoldsKeepsTheLine_data()
     QTest::newRow("blanks around the value stay")
         << QByteArray("[Settings]\nK =  a,b,c\r\nL=x\n") << QStringList{"a,b,c"}
         << QByteArray("[Settings]\nK =  a,b,c\r\nL=x\n");
-    QTest::newRow("changed, then set back")
-        << QByteArray("[Settings]\nK=a\nL=x\n") << QStringList{"b", "a"} << QByteArray("[Settings]\nK=a\nL=x\n");
+    QTest::newRow("changed, then set back") << QByteArray("[Settings]\nK=a\nL=x\n") << QStringList{"b", "a"}
+                                            << QByteArray("[Settings]\nK=a\nL=x\n");
     QTest::newRow("a value in quotes reads without them, so it is not the same")
         << QByteArray("[Settings]\nK=\"a\"\n") << QStringList{"\"a\""} << QByteArray();
     QTest::newRow("the same letters in another case differ")
@@ -203,7 +203,8 @@ void TestIniDocument::settingTheValueALineHoldsKeepsTheLine_data()
         << QByteArray("[Settings]\nK=0123456789abcdefX\n") << QStringList{"0123456789abcdefY"}
         << QByteArray("[Settings]\nK=0123456789abcdefY\n");
     QTest::newRow("a Latin-1 letter is not its byte")
-        << QByteArray("[Settings]\nK=0123456789abcdef\xE9\n") << QStringList{QStringLiteral("0123456789abcdef\u00E9")}
+        << QByteArray("[Settings]\nK=0123456789abcdef\xE9\n")
+        << QStringList{QStringLiteral("0123456789abcdef\u00E9")}
         << QByteArray("[Settings]\nK=0123456789abcdef\xC3\xA9\n");
 }
 

@@ -38,18 +38,34 @@ void TestLaunchListEdits::firstRefusalWins_data()
     QTest::addColumn<int>("field"); // -1: accepted
     QTest::addColumn<QString>("message");
     QTest::newRow("all empty: the description first")
-        << "" << "" << "" << int(ItemField::Description)
+        << ""
+        << ""
+        << "" << int(ItemField::Description)
         << "You must specify an item description.\r\n\r\nExample: Control Panel";
     QTest::newRow("comma in the description, before an empty path")
-        << "a,b" << "" << "" << int(ItemField::Description) << "The item description can't contain a comma.";
-    QTest::newRow("empty path") << "A" << "" << "" << int(ItemField::Program)
-                                << "You must specify a path and filename.\r\n\r\nExample: C:\\WINDOWS\\WINFILE.EXE";
-    QTest::newRow("comma in the path") << "A" << "/bin/a,b" << "" << int(ItemField::Program)
-                                       << "The path and filename can't contain a comma.";
-    QTest::newRow("empty directory") << "A" << "/bin/a" << "" << int(ItemField::Directory)
-                                     << "You must specify the program's working directory.\r\n\r\nExample: C:\\WINDOWS";
-    QTest::newRow("a comma in the directory is kept") << "A" << "/bin/a" << "/d,e" << -1 << "";
-    QTest::newRow("blanks are text") << " " << " " << " " << -1 << "";
+        << "a,b"
+        << ""
+        << "" << int(ItemField::Description) << "The item description can't contain a comma.";
+    QTest::newRow("empty path")
+        << "A"
+        << ""
+        << "" << int(ItemField::Program)
+        << "You must specify a path and filename.\r\n\r\nExample: C:\\WINDOWS\\WINFILE.EXE";
+    QTest::newRow("comma in the path")
+        << "A"
+        << "/bin/a,b"
+        << "" << int(ItemField::Program) << "The path and filename can't contain a comma.";
+    QTest::newRow("empty directory")
+        << "A"
+        << "/bin/a"
+        << "" << int(ItemField::Directory)
+        << "You must specify the program's working directory.\r\n\r\nExample: C:\\WINDOWS";
+    QTest::newRow("a comma in the directory is kept") << "A"
+                                                      << "/bin/a"
+                                                      << "/d,e" << -1 << "";
+    QTest::newRow("blanks are text") << " "
+                                     << " "
+                                     << " " << -1 << "";
 }
 
 void TestLaunchListEdits::firstRefusalWins()
@@ -79,10 +95,12 @@ void TestLaunchListEdits::fullListRefusesOnlyANewItem()
     const LaunchItem item{QStringLiteral("B"), QStringLiteral("/bin/b"), QStringLiteral("/d")};
     QCOMPARE(checkLaunchItem(item, list, true),
              std::optional<ItemRefusal>(
-                 {ItemField::Description, QStringLiteral("The launch list is full: it holds at most 32767 items.")}));
+                 {ItemField::Description,
+                  QStringLiteral("The launch list is full: it holds at most 32767 items.")}));
     QCOMPARE(checkLaunchItem(item, list, false), std::nullopt);
     // A faulty item is refused for its fault first.
-    QCOMPARE(checkLaunchItem({}, list, true)->message.left(37), QStringLiteral("You must specify an item description."));
+    QCOMPARE(checkLaunchItem({}, list, true)->message.left(37),
+             QStringLiteral("You must specify an item description."));
 }
 
 void TestLaunchListEdits::editsAndTheSelectionThatFollows_data()
@@ -97,8 +115,8 @@ void TestLaunchListEdits::editsAndTheSelectionThatFollows_data()
     QTest::newRow("change moves the item last") << "replace" << 3 << 0 << QStringList{"2", "3", "new"} << 0;
     QTest::newRow("change of the last") << "replace" << 3 << 2 << QStringList{"1", "2", "new"} << 1;
     QTest::newRow("change of the only one") << "replace" << 1 << 0 << QStringList{"new"} << -1;
-    QTest::newRow("delete: the next takes its place") << "delete" << 5 << 2 << QStringList{"1", "2", "4", "5"}
-                                                      << 2;
+    QTest::newRow("delete: the next takes its place")
+        << "delete" << 5 << 2 << QStringList{"1", "2", "4", "5"} << 2;
     QTest::newRow("delete the last: the new last") << "delete" << 3 << 2 << QStringList{"1", "2"} << 1;
     QTest::newRow("delete the only one") << "delete" << 1 << 0 << QStringList{} << -1;
 }

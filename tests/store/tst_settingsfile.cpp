@@ -264,8 +264,9 @@ void TestSettingsFile::keysThisRunNeverLoadedStay_data()
     QTest::newRow("past 32767: one deleted")
         << head + launchLines(1, 32800) << 1 << 0 << shifted + launchLines(32768, 32800) << 32766;
     QTest::newRow("after an empty Launch1: one added")
-        << head + "Launch1=\nLaunch2=B,/bin/b,/d\n" << 0 << 1
-        << head + "Launch1=Item 1,/bin/p1,/d\nLaunch2=B,/bin/b,/d\n" << 2;
+        << head + "Launch1=\nLaunch2=B,/bin/b,/d\n"
+        << 0 << 1 << head + "Launch1=Item 1,/bin/p1,/d\nLaunch2=B,/bin/b,/d\n"
+        << 2;
 }
 
 void TestSettingsFile::keysThisRunNeverLoadedStay()

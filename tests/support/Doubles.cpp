@@ -4,8 +4,8 @@
 
 Doubles::Doubles()
 {
-    platformDoubles().shellExecute = ([this](quintptr, const QString &op, const QString &file, const QString &params,
-                                   const QString &dir, int show) {
+    platformDoubles().shellExecute = ([this](quintptr, const QString &op, const QString &file,
+                                             const QString &params, const QString &dir, int show) {
         events << QStringLiteral("shell %1|%2|%3|%4|%5").arg(op, file, params, dir).arg(show);
         return shellResult;
     });

@@ -2,12 +2,12 @@
 
 #include "app/Settings.h"
 #include "app/SharedState.h"
+#include "platform/MsgBox.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
 #include "ui/ADD.h"
 #include "ui/Twips.h"
-#include "platform/MsgBox.h"
 
 #include <sys/stat.h>
 
@@ -314,7 +314,7 @@ void TestConfig::helpLeavesDialogAsItWas()
 void TestConfig::accessKeysTakeTheFocusFirst_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("answer"); // to the delete question
+    QTest::addColumn<int>("answer");      // to the delete question
     QTest::addColumn<int>("focusButton"); // Add..., Change, Delete; 3: Confirm Deletes
     QTest::addColumn<int>("items");
     QTest::newRow("Alt+A, the editor closed") << int(Qt::Key_A) << 0 << 0 << 5;
@@ -339,7 +339,8 @@ void TestConfig::accessKeysTakeTheFocusFirst()
             QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
     });
     QTest::keyClick(&d, Qt::Key(key), Qt::AltModifier);
-    QWidget *expected = focusButton < 3 ? static_cast<QWidget *>(d.cmdLLAction[focusButton]) : d.chkConfDeletes;
+    QWidget *expected =
+        focusButton < 3 ? static_cast<QWidget *>(d.cmdLLAction[focusButton]) : d.chkConfDeletes;
     QTRY_COMPARE(d.focusWidget(), expected);
     QCOMPARE(mList->count(), items);
     QCOMPARE(d.chkConfDeletes->isChecked(), key != Qt::Key_N);

@@ -301,16 +301,17 @@ void TestMain::accessKeysTakeTheFocusFirst_data()
     QTest::addColumn<int>("selected"); // -1: none, and Launch is off
     QTest::addColumn<QStringList>("events");
     // Help is not one of the buttons form's buttons: as with a click, the selection stays.
-    QTest::newRow("Alt+H after item 2") << "Tab Down Alt+H" << "cmdHelp" << 1
-                                        << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
-    QTest::newRow("Alt+T after item 2") << "Tab Down Alt+T" << "cmdTaskMan" << -1
-                                        << QStringList{"shell Open|top|||1", "end"};
+    QTest::newRow("Alt+H after item 2") << "Tab Down Alt+H"
+                                        << "cmdHelp" << 1 << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
+    QTest::newRow("Alt+T after item 2") << "Tab Down Alt+T"
+                                        << "cmdTaskMan" << -1 << QStringList{"shell Open|top|||1", "end"};
     QTest::newRow("Alt+L: the frame leads to the list, which selects the remembered item")
-        << "Tab Down Alt+H Alt+L" << "lstMainLaunch" << 1 << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
-    QTest::newRow("Alt+L again: Launch, pressing nothing") << "Alt+L Down Alt+L" << "cmdLaunch" << 1
-                                                           << QStringList{};
-    QTest::newRow("Alt+L from Launch: the list again") << "Alt+L Alt+L Alt+L" << "lstMainLaunch" << 0
-                                                       << QStringList{};
+        << "Tab Down Alt+H Alt+L"
+        << "lstMainLaunch" << 1 << QStringList{"help ZANFOR.HLP|100|Zanfor Help"};
+    QTest::newRow("Alt+L again: Launch, pressing nothing") << "Alt+L Down Alt+L"
+                                                           << "cmdLaunch" << 1 << QStringList{};
+    QTest::newRow("Alt+L from Launch: the list again") << "Alt+L Alt+L Alt+L"
+                                                       << "lstMainLaunch" << 0 << QStringList{};
 }
 
 void TestMain::accessKeysTakeTheFocusFirst()

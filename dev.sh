@@ -4,9 +4,9 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 # Debian 12 packages the build, the tests and the screenshots need.
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev libglib2.0-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-wayland libglib2.0-dev
           xvfb xauth xdotool openbox x11-utils dbus imagemagick desktop-file-utils fonts-dejavu-core
-          libx11-dev libxtst-dev bc clang-format)
+          libx11-dev libxtst-dev bc clang-format appstream man-db)
 
 ensure_packages() {
     local missing=()

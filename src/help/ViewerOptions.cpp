@@ -26,6 +26,10 @@ ViewerOptions parseViewerOptions(const QStringList &arguments)
             options.check = true;
             continue;
         }
+        if (argument == u"--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == u"--help" || argument == u"-h") {
             options.help = true;
             continue;
@@ -71,11 +75,13 @@ ViewerOptions parseViewerOptions(const QStringList &arguments)
 QString viewerUsage()
 {
     return QStringLiteral("Usage: zanfor-help [--file FILE] [--context NUMBER] [--title TITLE] [--check]\n"
+                          "       zanfor-help --help | --version\n"
                           "Shows a topic of a Zanfor help file; one window serves every request.\n\n"
                           "  --file FILE       help file, found next to the program, in share/zanfor or in\n"
                           "                    the settings folder when named without a folder (ZANFOR.HLP)\n"
                           "  --context NUMBER  topic number; 0 for the contents (0)\n"
                           "  --title TITLE     window title (Zanfor Help)\n"
                           "  --check           print the title of the topic that would be shown, and exit\n"
-                          "  --help            show this text\n");
+                          "  --help            show this text\n"
+                          "  --version         print the version\n");
 }

@@ -10,6 +10,7 @@ struct ViewerOptions {
     HelpRequest request{QStringLiteral("ZANFOR.HLP"), 0, QStringLiteral("Zanfor Help")};
     bool check = false;
     bool help = false;
+    bool version = false;
     QString error;       ///< set when the line is not understood
     QStringList toolkit; ///< what is left for the toolkit (-platform and the like)
 };

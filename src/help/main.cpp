@@ -5,6 +5,8 @@
 #include "help/HelpWindow.h"
 #include "help/ViewerOptions.h"
 
+#include "app/Version.h"
+#include "platform/DisplayCheck.h"
 #include "platform/LocalSocket.h"
 
 #include <QApplication>
@@ -43,6 +45,10 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(viewerUsage()), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("zanfor-help %s\n", kZanforVersion);
+        return 0;
+    }
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "zanfor-help: %s\n%s", qPrintable(options.error), qPrintable(viewerUsage()));
         return 2;
@@ -60,7 +66,9 @@ int main(int argc, char *argv[])
         toolkitArgv.push_back(argument.data());
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = int(toolkitArguments.size());
+    endQuietlyWithoutDisplay();
     QApplication app(toolkitArgc, toolkitArgv.data());
+    displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor-help"));
     QApplication::setDesktopFileName(QStringLiteral("zanfor"));
 

@@ -3,6 +3,7 @@
 #include "app/Launching.h"
 #include "app/Settings.h"
 #include "app/SharedState.h"
+#include "app/Version.h"
 #include "platform/EndProgram.h"
 #include "ui/AccessKeys.h"
 #include "ui/CONFIG.h"
@@ -50,7 +51,7 @@ void frmMain::buildLayout()
     // Three copies of the banner, white up-left and dark grey down-right of the grey
     // top copy, so that it looks embossed; later widgets paint on top.
     const QFont bannerFont = sansSerif(13.5, true);
-    const QString banner = QStringLiteral("Zanfor 1.0a");
+    const QString banner = QStringLiteral("Zanfor ") + QLatin1String(kZanforVersion);
     Label1[0] = bannerLabel(this, banner, white, twipsRect(135, 75, 2115, 360), bannerFont);
     Label1[1] = bannerLabel(this, banner, darkGrey, twipsRect(165, 105, 2115, 360), bannerFont);
     Label1[2] = bannerLabel(this, banner, kWindowGrey, twipsRect(150, 90, 2115, 360), bannerFont);

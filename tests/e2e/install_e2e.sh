@@ -20,6 +20,37 @@ for f in bin/zanfor bin/zanfor-help share/zanfor/ZANFOR.HLP share/applications/z
     [ -e "$PREFIX/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$PREFIX/share/applications/zanfor.desktop" || fail "invalid desktop entry"
+for size in 16 24 32 48 64 128 256; do
+    file "$PREFIX/share/icons/hicolor/${size}x$size/apps/zanfor.png" | grep -q "PNG image data, $size x $size" ||
+        fail "no $size-pixel PNG icon"
+done
+for page in zanfor zanfor-help; do
+    warnings=$(man --warnings -l "$PREFIX/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page failed"
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+appstreamcli validate --no-net "$PREFIX/share/metainfo/io.github.zanfor.Zanfor.metainfo.xml" >/dev/null ||
+    fail "invalid AppStream metainfo"
+
+# The command line answers without a display and without a window.
+for program in zanfor zanfor-help; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/$program" --version) ||
+        fail "$program --version failed"
+    [ "$out" = "$program 1.0a" ] || fail "$program --version says '$out'"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/$program" --help | grep -q "^Usage: $program" ||
+        fail "$program --help"
+    status=0; err=$("$PREFIX/bin/$program" --no-such-option 2>&1 >/dev/null) || status=$?
+    [ "$status" = 2 ] && grep -q "^Usage: $program" <<<"$err" || fail "$program --no-such-option: $status"
+    # No display at all, or one that is not there: one line and status 1, no abort.
+    for display in "" ":99"; do
+        status=0
+        err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$PREFIX/bin/$program" 2>&1) || status=$?
+        [ "$status" = 1 ] || fail "$program without a display ended with $status"
+        [ "$err" = "zanfor: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable" ] ||
+            fail "$program without a display said: $err"
+    done
+done
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/zanfor" --help | grep -q "ZANFOR.INI" ||
+    fail "zanfor --help does not name the settings file"
 
 # The installed viewer finds the installed help file with no setting.
 title=$(QT_QPA_PLATFORM=offscreen "$PREFIX/bin/zanfor-help" --check --context 300) || fail "help: $title"

@@ -1,0 +1,9 @@
+#pragma once
+
+/// Ends the program with one line on stderr and status 1, instead of the toolkit's
+/// abort, when it has no display to open a window on: neither DISPLAY nor
+/// WAYLAND_DISPLAY is set (and no platform is asked for by QT_QPA_PLATFORM), or the
+/// connection fails while the application object is made. Call before making it;
+/// call displayReached() once it is made.
+void endQuietlyWithoutDisplay();
+void displayReached();

@@ -1,5 +1,7 @@
 #include "store/LaunchListEdits.h"
 
+#include <QDir>
+
 #include <array>
 
 std::optional<ItemRefusal> checkLaunchItem(const LaunchItem &item, const LaunchList &list, bool isNew)
@@ -20,10 +22,10 @@ std::optional<ItemRefusal> checkLaunchItem(const LaunchItem &item, const LaunchL
         {ItemField::Description, item.description.contains(u','),
          "The item description can't contain a comma."},
         {ItemField::Program, item.program.isEmpty(),
-         "You must specify a path and filename." + blankLine + "Example: C:\\WINDOWS\\WINFILE.EXE"},
+         "You must specify a path and filename." + blankLine + "Example: /usr/bin/xterm"},
         {ItemField::Program, item.program.contains(u','), "The path and filename can't contain a comma."},
         {ItemField::Directory, item.directory.isEmpty(),
-         "You must specify the program's working directory." + blankLine + "Example: C:\\WINDOWS"},
+         "You must specify the program's working directory." + blankLine + "Example: " + QDir::homePath()},
         {ItemField::Description, isNew && list.isFull(),
          QStringLiteral("The launch list is full: it holds at most %1 items.").arg(LaunchList::maxCount)},
     }};

@@ -6,9 +6,11 @@
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 
@@ -74,6 +76,7 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
     setTabOrder(cmdWhat[1], cmdWhat[2]);
 
     txtDir->installEventFilter(this);
+    txtFilename->installEventFilter(this);
     connect(txtDir, &QLineEdit::textChanged, this, &frmAdd::txtDir_Change);
 
     useAccessKeys(this);
@@ -103,7 +106,32 @@ bool frmAdd::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtDir && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         mCtrlDown = (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier) ? kTrue : kFalse;
+    if ((watched == txtFilename || watched == txtDir) &&
+        takeDroppedFile(static_cast<QLineEdit *>(watched), event))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+// A file manager drops a file as a URL; the box takes its local path, as typed. A
+// drop of anything but a local file leaves the box as it is; plain text drops as usual.
+bool frmAdd::takeDroppedFile(QLineEdit *box, QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    if (!drop->mimeData()->hasUrls())
+        return false;
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    const bool localFile = urls.size() == 1 && urls.constFirst().isLocalFile();
+    if (!localFile) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop)
+        box->setText(urls.constFirst().toLocalFile());
+    return true;
 }
 
 void frmAdd::done(int result)

@@ -54,6 +54,7 @@ private:
     void BrowseForProgram();
     void txtDir_Change();
     void refuse(const QString &message, QLineEdit *field);
+    bool takeDroppedFile(QLineEdit *box, QEvent *event);
 
     ItemCheck mCheck;
 };

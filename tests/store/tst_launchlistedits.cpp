@@ -46,11 +46,10 @@ void TestLaunchListEdits::firstRefusalWins_data()
         << "a,b"
         << ""
         << "" << int(ItemField::Description) << "The item description can't contain a comma.";
-    QTest::newRow("empty path")
-        << "A"
-        << ""
-        << "" << int(ItemField::Program)
-        << "You must specify a path and filename.\r\n\r\nExample: C:\\WINDOWS\\WINFILE.EXE";
+    QTest::newRow("empty path") << "A"
+                                << ""
+                                << "" << int(ItemField::Program)
+                                << "You must specify a path and filename.\r\n\r\nExample: /usr/bin/xterm";
     QTest::newRow("comma in the path")
         << "A"
         << "/bin/a,b"
@@ -59,7 +58,7 @@ void TestLaunchListEdits::firstRefusalWins_data()
         << "A"
         << "/bin/a"
         << "" << int(ItemField::Directory)
-        << "You must specify the program's working directory.\r\n\r\nExample: C:\\WINDOWS";
+        << "You must specify the program's working directory.\r\n\r\nExample: /home/ada";
     QTest::newRow("a comma in the directory is kept") << "A"
                                                       << "/bin/a"
                                                       << "/d,e" << -1 << "";
@@ -75,6 +74,7 @@ void TestLaunchListEdits::firstRefusalWins()
     QFETCH(QString, directory);
     QFETCH(int, field);
     QFETCH(QString, message);
+    qputenv("HOME", "/home/ada"); // the working directory's example is the user's home
     LaunchList list;
     fill(list, 2);
     const std::optional<ItemRefusal> refusal = checkLaunchItem({description, program, directory}, list, true);

@@ -9,11 +9,14 @@
 #include "ui/HelpAndFileDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -74,6 +77,8 @@ private Q_SLOTS:
     void browse_data();
     void browse();
     void browseByItsKeyKeepsTheFocus();
+    void droppedFileGivesItsPath_data();
+    void droppedFileGivesItsPath();
     void workingDirectoryRefill_data();
     void workingDirectoryRefill();
     void helpAndF1();
@@ -92,8 +97,9 @@ void TestAdd::commitChecksFields_data()
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<int>("focusField");  // 0..2
     const QString desc = "You must specify an item description.\r\n\r\nExample: Control Panel";
-    const QString path = "You must specify a path and filename.\r\n\r\nExample: C:\\WINDOWS\\WINFILE.EXE";
-    const QString dir = "You must specify the program's working directory.\r\n\r\nExample: C:\\WINDOWS";
+    const QString path = "You must specify a path and filename.\r\n\r\nExample: /usr/bin/xterm";
+    // The example is the home folder of whoever runs the editor: the test's own.
+    const QString dir = "You must specify the program's working directory.\r\n\r\nExample: $HOME";
     QTest::newRow("all empty: only the description") << ""
                                                      << ""
                                                      << "" << desc << 0;
@@ -130,6 +136,7 @@ void TestAdd::commitChecksFields()
     QFETCH(QString, program);
     QFETCH(QString, directory);
     QFETCH(QString, message);
+    message.replace(QStringLiteral("$HOME"), QDir::homePath());
     QFETCH(int, focusField);
     open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
     QWidget *focusAfter = nullptr;
@@ -275,6 +282,43 @@ void TestAdd::browseByItsKeyKeepsTheFocus()
     QCOMPARE(mDoubles->of("file").size(), 2);
     QVERIFY(stillOpen);
     QCOMPARE(mList->count(), 1);
+}
+
+void TestAdd::droppedFileGivesItsPath_data()
+{
+    QTest::addColumn<int>("box"); // 1: Path & Filename, 2: Working Directory
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("a file on the path")
+        << 1 << QList<QUrl>{QUrl("file:///usr/bin/xterm")} << "/usr/bin/xterm";
+    QTest::newRow("a folder on the directory")
+        << 2 << QList<QUrl>{QUrl("file:///home/ada/My%20Files")} << "/home/ada/My Files";
+    QTest::newRow("not a local file") << 1 << QList<QUrl>{QUrl("https://example.org/x")} << "/bin/one";
+    QTest::newRow("two files") << 1 << QList<QUrl>{QUrl("file:///a"), QUrl("file:///b")} << "/bin/one";
+}
+
+void TestAdd::droppedFileGivesItsPath()
+{
+    QFETCH(int, box);
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, after);
+    open("[Settings]\nLaunch1=One,/bin/one,/bin\n");
+    QString text;
+    withEditor(1, [&](frmAdd &editor) {
+        QLineEdit *target = box == 1 ? editor.txtFilename : editor.txtDir;
+        QMimeData data;
+        data.setUrls(urls);
+        data.setText(urls.constFirst().toString()); // as file managers also offer it
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QCOMPARE(enter.isAccepted(), urls.size() == 1 && urls.constFirst().isLocalFile());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        text = target->text();
+    });
+    const QString before = box == 1 ? QStringLiteral("/bin/one") : QStringLiteral("/bin");
+    QCOMPARE(text, after == u"/bin/one" && box == 2 ? before : after);
 }
 
 void TestAdd::workingDirectoryRefill_data()

@@ -169,15 +169,10 @@ Outcome FileReplacement::begin(const QString &path)
         return fail(error);
     }
     struct stat st {};
-    int error = fstat(mFileFd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    QString reason = error ? systemReason(error) : QString();
-    if (reason.isEmpty() && !S_ISREG(st.st_mode))
-        reason = QStringLiteral("It is not a regular file.");
-    else if (reason.isEmpty() && st.st_size > kMaxBytes)
-        reason = tooLargeReason(kMaxBytes);
+    QString reason = fstat(mFileFd, &st) != 0 ? systemReason(errno) : notReadableReason(st, kMaxBytes);
     // Replacing by rename would get round a read-only file; the user made it so on purpose.
     // The mode bit is checked too, because access() lets root write anything.
-    else if (reason.isEmpty() && access(local(mTarget).constData(), W_OK) != 0)
+    if (reason.isEmpty() && access(local(mTarget).constData(), W_OK) != 0)
         reason = systemReason(errno);
     else if (reason.isEmpty() && !(st.st_mode & S_IWUSR))
         reason = systemReason(EACCES);

@@ -34,6 +34,15 @@ bool bindAndListen(int fd, const sockaddr_un &address)
     return bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 && listen(fd, 64) == 0;
 }
 
+// Closes fd and fails with the errno that made it fail, not close's.
+int closeAndFail(int fd)
+{
+    const int error = errno;
+    closeLocalSocket(fd);
+    errno = error;
+    return -1;
+}
+
 int remainingMs(const QElapsedTimer &clock, int timeoutMs)
 {
     return std::max(0, timeoutMs - int(clock.elapsed()));
@@ -63,10 +72,7 @@ int listenLocalSocket(const QString &path)
         if (ownListener)
             errno = EADDRINUSE;
     }
-    const int error = errno;
-    closeLocalSocket(fd);
-    errno = error;
-    return -1;
+    return closeAndFail(fd);
 }
 
 int connectLocalSocket(const QString &path, int timeoutMs)
@@ -91,10 +97,7 @@ int connectLocalSocket(const QString &path, int timeoutMs)
         }
         usleep(10'000);
     }
-    const int error = errno;
-    closeLocalSocket(fd);
-    errno = error;
-    return -1;
+    return closeAndFail(fd);
 }
 
 int acceptLocalConnection(int listening)

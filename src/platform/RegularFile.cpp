@@ -34,6 +34,17 @@ QString tooLargeReason(qint64 maxBytes)
     return QStringLiteral("The file is larger than %1 MiB.").arg(maxBytes / (1024 * 1024));
 }
 
+QString notReadableReason(const struct stat &st, qint64 maxBytes)
+{
+    if (S_ISDIR(st.st_mode))
+        return systemReason(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("It is not a regular file.");
+    if (st.st_size > maxBytes)
+        return tooLargeReason(maxBytes);
+    return {};
+}
+
 int openForReading(const QString &path)
 {
     return open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -44,12 +55,8 @@ FileRead readRegularFile(int fd, qint64 maxBytes)
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return failed(systemReason(errno));
-    if (S_ISDIR(st.st_mode))
-        return failed(systemReason(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        return failed(QStringLiteral("It is not a regular file."));
-    if (st.st_size > maxBytes)
-        return failed(tooLargeReason(maxBytes));
+    if (const QString reason = notReadableReason(st, maxBytes); !reason.isEmpty())
+        return failed(reason);
 
     // The file may still grow while it is read: one byte past the limit says so.
     QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);

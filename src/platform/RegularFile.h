@@ -41,6 +41,10 @@ FileRead readRegularFile(int fd, qint64 maxBytes);
 /// Opens path for reading as readRegularFile does; -1 with errno set on failure.
 int openForReading(const QString &path);
 
+/// Why a file with this status is not one to read (a folder, not a regular file,
+/// larger than maxBytes); empty when it is.
+QString notReadableReason(const struct stat &st, qint64 maxBytes);
+
 /// "The file is larger than N MiB."
 QString tooLargeReason(qint64 maxBytes);
 

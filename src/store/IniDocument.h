@@ -29,7 +29,6 @@ public:
     std::optional<QString> value(const QString &section, QStringView key) const;
     void set(const QString &section, QStringView key, const QString &value);
     void remove(const QString &section, QStringView key);
-    bool isChanged() const { return mChanged; }
 
     /// The file's bytes with the changes applied.
     QByteArray serialize() const;

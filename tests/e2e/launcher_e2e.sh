@@ -42,6 +42,19 @@ wait_report() {
 
 write_ini() { printf '%s' "$1" > "$INI"; }
 
+# add_item DESCRIPTION PROGRAM DIRECTORY: from the launcher, Configure... and Add...,
+# the three fields typed and Enter; leaves Configure open.
+add_item() {
+    keys alt+o
+    wait_window Configure
+    keys alt+a
+    wait_window Add
+    xdotool type --delay 20 "$1"; keys Tab
+    xdotool type --delay 20 "$2"; keys Tab
+    xdotool type --delay 20 "$3"; keys Return
+    wait_window Configure
+}
+
 echo "1. Tab then Enter starts item 1 in its working directory"
 write_ini "[Settings]
 Taskman.exe=$PROBE
@@ -98,14 +111,7 @@ Launch1=Missing,$WORK/no such program,$WORK"
 
 echo "6. Configure..., Add..., three fields, Enter, OK; then Change moves item 1 to the end"
 start_zanfor
-keys alt+o
-wait_window Configure
-keys alt+a
-wait_window Add
-xdotool type --delay 20 "New item"; keys Tab
-xdotool type --delay 20 "/usr/bin/true"; keys Tab
-xdotool type --delay 20 "/tmp"; keys Return
-wait_window Configure
+add_item "New item" /usr/bin/true /tmp
 keys alt+l Home alt+c
 wait_window Change
 keys Return
@@ -140,14 +146,7 @@ HOME=$OTHER XDG_CONFIG_HOME=$OTHER/.config XDG_RUNTIME_DIR=$OTHER/run TMPDIR=$OT
 wait_window "Zanfor 1.0"
 keys Return
 wait_window Zanfor
-keys alt+o
-wait_window Configure
-keys alt+a
-wait_window Add
-xdotool type --delay 20 "Added"; keys Tab
-xdotool type --delay 20 "/usr/bin/true"; keys Tab
-xdotool type --delay 20 "/tmp"; keys Return
-wait_window Configure
+add_item Added /usr/bin/true /tmp
 keys alt+o
 wait_window "Zanfor 1.0"
 keys Return

@@ -122,14 +122,20 @@ QByteArray countWhatArrives(int listening)
     return QByteArray::number(connections) + ' ' + QByteArray::number(received);
 }
 
-int boundSocket(const QString &path)
+sockaddr_un addressOf(const QString &path)
 {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray local = QFile::encodeName(path);
     std::memcpy(address.sun_path, local.constData(), std::size_t(local.size()));
-    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    return address;
+}
+
+int boundSocket(const QString &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path);
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         close(fd);
         return -1;
     }
@@ -261,11 +267,8 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
         held.push_back(fd);
     QCOMPARE(errno, EMFILE);
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray local = QFile::encodeName(socketIn(home));
-    std::memcpy(address.sun_path, local.constData(), std::size_t(local.size()));
-    QCOMPARE(::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const sockaddr_un address = addressOf(socketIn(home));
+    QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     QVERIFY(sendAllLocal(client, kRequest.encode(), 1000));
     QTest::qWait(300); // the server tries, and fails, to take it
     QCOMPARE(received.size(), 0);

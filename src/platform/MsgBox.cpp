@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 
 #include "platform/PlatformDoubles.h"
+#include "platform/SystemColours.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,6 +11,8 @@ namespace {
 int showMessageBox(const QString &text, int style, const QString &title)
 {
     QMessageBox box(QApplication::activeWindow());
+    // A box is a window of its own and inherits no colours from the one it is over.
+    box.setPalette(classicPalette());
     box.setWindowTitle(title);
     // The old boxes broke lines at CR LF; Qt's plain text wants a bare LF.
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -5,6 +5,7 @@
 #include "app/SharedState.h"
 #include "app/Version.h"
 #include "platform/EndProgram.h"
+#include "platform/SystemColours.h"
 #include "ui/AccessKeys.h"
 #include "ui/CONFIG.h"
 #include "ui/HelpAndFileDialog.h"

@@ -1,6 +1,7 @@
 #include "ui/WindowSetup.h"
 
 #include "platform/HelpViewer.h"
+#include "platform/SystemColours.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -59,9 +60,9 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
     // would not fit the captions into their boxes.
     window->setFont(sansSerif(8.25));
     window->setFixedSize(twips(widthTwips), twips(heightTwips));
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, kWindowGrey);
-    window->setPalette(palette);
+    // Its own colours, not the desktop theme's: the grey fill is fixed, and a dark
+    // theme's light text on it would not be readable.
+    window->setPalette(classicPalette());
     window->setAutoFillBackground(true);
     window->setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
     window->setSizeGripEnabled(false);
@@ -76,6 +77,9 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
 
 void centreOnScreen(QWidget *window)
 {
+    // A Wayland compositor places windows itself and ignores a client's position.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen)
         window->move(centredTopLeft(screen->geometry().size(), window->frameGeometry().size()) +

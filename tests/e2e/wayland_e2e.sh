@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs the real binaries as Wayland clients of weston, with no X display in their
+# environment: the headless backend shows that the launcher maps its window, and
+# weston's X11 backend, nested in a private Xvfb, passes real key events through.
+# usage: wayland_e2e.sh ZANFOR_BINARY HELP_BINARY PROBE_BINARY
+set -euo pipefail
+ZANFOR=$1
+HELP=$2
+PROBE=$3
+
+WORK=$(mktemp -d)
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WORK/item dir"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export ZANFOR_PROBE_OUT=$WORK/report
+printf '[Settings]\nTaskman.exe=%s\nLaunch1=Probe,%s,%s\n' "$PROBE" "$PROBE" "$WORK/item dir" \
+    > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
+
+source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+cleanup() {
+    kill "${ZPID:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true
+    stop_x_session
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_weston SOCKET ARGS...: a compositor on that socket name; prints its pid.
+start_weston() {
+    local socket=$1; shift
+    weston --socket="$socket" --idle-time=0 --width=800 --height=600 "$@" > "$WORK/$socket.log" 2>&1 &
+    echo $!
+}
+
+wait_socket() {
+    for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$1" ] && return 0; sleep 0.05; done
+    fail "weston did not open $1: $(tail -n3 "$WORK/$1.log")"
+}
+
+# as_wayland_client SOCKET PROGRAM ARGS...: no X display, the toolkit's Wayland
+# platform, and the protocol traced to $WORK/trace.
+as_wayland_client() {
+    local socket=$1; shift
+    env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=1 "$@" \
+        >/dev/null 2> "$WORK/trace" &
+    ZPID=$!
+}
+
+# wait_mapped TITLE: the trace shows a toplevel of that title, its configure from
+# the compositor, and a buffer attached after it: the window is on the screen.
+wait_mapped() {
+    local title=$1
+    for _ in $(seq 200); do
+        if awk -v title="set_title(\"$title\")" '
+            index($0, title) { titled = 1 }
+            titled && /xdg_toplevel@[0-9]+\.configure\(/ { configured = 1 }
+            configured && /-> wl_surface@[0-9]+\.attach\(wl_buffer@/ { found = 1; exit }
+            END { exit !found }' "$WORK/trace"; then
+            return 0
+        fi
+        kill -0 "$ZPID" 2>/dev/null || fail "the program ended before '$title' was shown"
+        sleep 0.05
+    done
+    fail "no window '$title' was shown: $(grep -c . "$WORK/trace") lines of trace"
+}
+
+expect_exit() {
+    local want=$1 status=0
+    for _ in $(seq 100); do kill -0 "$ZPID" 2>/dev/null || break; sleep 0.05; done
+    wait "$ZPID" || status=$?
+    [ "$status" = "$want" ] || fail "ended with $status, expected $want"
+}
+
+echo "1. Headless: the launcher and the help viewer show their windows"
+HEADLESS=$(start_weston wayland-headless --backend=headless-backend.so)
+wait_socket wayland-headless
+as_wayland_client wayland-headless "$ZANFOR"
+wait_mapped Zanfor
+kill "$ZPID"; expect_exit 143
+as_wayland_client wayland-headless "$HELP" --title "Shown on Wayland"
+wait_mapped "Shown on Wayland"
+kill "$ZPID"; expect_exit 143
+
+echo "2. A compositor that is not there: one line and status 1"
+for program in "$ZANFOR" "$HELP"; do
+    status=0
+    err=$(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-none "$program" 2>&1) || status=$?
+    [ "$status" = 1 ] || fail "$(basename "$program") ended with $status"
+    [ "$err" = "zanfor: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable" ] ||
+        fail "$(basename "$program") said: $err"
+done
+
+echo "3. Nested in X: keys reach the launcher; Tab then Enter starts item 1"
+start_x_session "$WORK"
+NESTED=$(start_weston wayland-nested --backend=x11-backend.so --use-pixman)
+wait_socket wayland-nested
+as_wayland_client wayland-nested "$ZANFOR"
+wait_mapped Zanfor
+output=""
+for _ in $(seq 200); do
+    output=$(xwininfo -root -tree 2>/dev/null | awk '/"Weston Compositor/ { print $1 }' | head -n1 || true)
+    [ -n "$output" ] && break
+    sleep 0.05
+done
+[ -n "$output" ] || fail "weston's output window did not appear"
+xdotool windowactivate --sync "$output"
+xdotool mousemove --window "$output" 400 300
+for _ in $(seq 100); do grep -q 'wl_keyboard@[0-9]*\.enter(' "$WORK/trace" && break; sleep 0.05; done
+grep -q 'wl_keyboard@[0-9]*\.enter(' "$WORK/trace" || fail "the launcher never had the keyboard"
+for k in Tab Return; do xdotool key "$k"; sleep 0.25; done
+for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && break; sleep 0.05; done
+[ -f "$ZANFOR_PROBE_OUT" ] || fail "the item was not started"
+expect_exit 0
+grep -qx "cwd=$WORK/item dir" "$ZANFOR_PROBE_OUT" || fail "wrong directory: $(cat "$ZANFOR_PROBE_OUT")"
+
+echo "PASS"

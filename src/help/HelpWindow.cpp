@@ -1,5 +1,7 @@
 #include "help/HelpWindow.h"
 
+#include "help/HelpAccessibility.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +48,7 @@ HelpWindow::HelpWindow(QString executableFolder, QWidget *parent)
     backButton->setEnabled(false);
     new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
     new QShortcut(QKeySequence::Back, this, this, &HelpWindow::goBack);
+    useHelpAccessibility(this, text);
 }
 
 void HelpWindow::showRequest(const HelpRequest &request)

@@ -7,6 +7,7 @@
 #include "store/LaunchListEdits.h"
 #include "ui/ADD.h"
 #include "ui/AccessKeys.h"
+#include "ui/Accessibility.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -30,6 +31,7 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
     Label1 = new QLabel(QStringLiteral("&Launch List:"), this);
     Label1->setGeometry(twipsRect(360, 120, 1065, 195));
     Label1->setBuddy(lstLaunchList);
+    lstLaunchList->setAccessibleName(nameFromCaption(Label1->text()));
 
     const std::array<QString, 2> choiceCaptions{QStringLiteral("&OK"), QStringLiteral("&Help")};
     const std::array<int, 2> choiceLefts{360, 2280};

@@ -7,6 +7,7 @@
 #include "platform/EndProgram.h"
 #include "platform/SystemColours.h"
 #include "ui/AccessKeys.h"
+#include "ui/Accessibility.h"
 #include "ui/CONFIG.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
@@ -61,6 +62,9 @@ void frmMain::buildLayout()
     Label3[0] = bannerLabel(this, tag, white, twipsRect(2145, 165, 1815, 255), tagFont);
     Label3[1] = bannerLabel(this, tag, darkGrey, twipsRect(2175, 195, 1815, 255), tagFont);
     Label3[2] = bannerLabel(this, tag, kWindowGrey, twipsRect(2160, 180, 1815, 255), tagFont);
+    // A screen reader reads the banner once, from its top copies.
+    for (QLabel *shadow : {Label1[0], Label1[1], Label3[0], Label3[1]})
+        hideFromAccessibility(shadow);
 
     cmdTaskMan = commandButton(this, QStringLiteral("&Task Manager"), twipsRect(360, 600, 1575, 375), 41027);
     cmdCancel = commandButton(this, QStringLiteral("&Cancel"), twipsRect(2040, 600, 1575, 375), 41005);
@@ -68,6 +72,7 @@ void frmMain::buildLayout()
     Frame3D1 = new QGroupBox(QStringLiteral("&Launch List:"), this);
     Frame3D1->setGeometry(twipsRect(240, 1080, 3495, 2625));
     lstMainLaunch = listBox(Frame3D1, &mLaunchList, twipsRect(120, 360, 3255, 1590), 41020);
+    lstMainLaunch->setAccessibleName(nameFromCaption(Frame3D1->title()));
     cmdLaunch = commandButton(Frame3D1, QStringLiteral("&Launch"), twipsRect(120, 2040, 1575, 375), 41019);
     cmdListSetup =
         commandButton(Frame3D1, QStringLiteral("C&onfigure..."), twipsRect(1800, 2040, 1575, 375), 41010);

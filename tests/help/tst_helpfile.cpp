@@ -4,6 +4,8 @@
 
 #include "support/TestHome.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void unreadableHelpFileIsSaid_data();
     void unreadableHelpFileIsSaid();
     void titlesArePlainText();
+    void screenReaderSeesWindowTextAndLinks();
+    void followsTheDesktopPalette();
 };
 
 void TestHelpFile::shippedFileHasEveryTopic()
@@ -165,6 +169,78 @@ void TestHelpFile::titlesArePlainText()
     QCOMPARE(window.text->toPlainText(), QStringLiteral("See <i>two</i> & <a href=\"x\">y</a>."));
     window.showTopic(2);
     QCOMPARE(window.topicTitle->text(), QStringLiteral("<i>two</i> & <a href=\"x\">y</a>"));
+}
+
+namespace {
+
+QStringList linkNames(QAccessibleInterface *text)
+{
+    QStringList names;
+    for (int i = 0; i < text->childCount(); ++i) {
+        QAccessibleInterface *link = text->child(i);
+        if (link->role() != QAccessible::Link || !link->actionInterface())
+            return {QStringLiteral("child %1 is no link that can be pressed").arg(i)};
+        names << link->text(QAccessible::Name);
+    }
+    return names;
+}
+
+} // namespace
+
+void TestHelpFile::screenReaderSeesWindowTextAndLinks()
+{
+    TestHome home;
+    const QString path = home.path() + QStringLiteral("/LINKS.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("@1 Contents\nSee [[2]] or [[3|the <third> one]].\n@2 Two\nBack to [[1]].\n@3 Three\nNone.\n");
+    file.close();
+    HelpWindow window(home.path());
+    window.showRequest({path, 1, QStringLiteral("Zanfor Help")});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&window);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Zanfor Help"));
+    QAccessibleInterface *text = QAccessible::queryAccessibleInterface(window.text);
+    QCOMPARE(frame->indexOfChild(text) >= 0, true);
+    QCOMPARE(text->role(), QAccessible::Document);
+    QVERIFY(text->textInterface());
+    QCOMPARE(text->textInterface()->text(0, -1), QStringLiteral("See Two or the <third> one."));
+    QCOMPARE(linkNames(text), (QStringList{QStringLiteral("Two"), QStringLiteral("the <third> one")}));
+    QAccessibleInterface *second = text->child(1);
+    QCOMPARE(second->parent(), text);
+    QCOMPARE(text->indexOfChild(second), 1);
+
+    // Tab reaches a link; the reader hears which one has the focus.
+    window.text->setFocus();
+    QTest::keyClick(window.text, Qt::Key_Tab);
+    QVERIFY(text->focusChild());
+    QCOMPARE(text->focusChild()->text(QAccessible::Name), QStringLiteral("Two"));
+
+    // Pressing a link follows it, and the new topic's links replace the old ones.
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window.topicTitle->text(), QStringLiteral("Three"));
+    QCOMPARE(linkNames(text), QStringList());
+    window.showTopic(2);
+    QCOMPARE(linkNames(text), QStringList{QStringLiteral("Contents")});
+}
+
+void TestHelpFile::followsTheDesktopPalette()
+{
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 238));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::Text, QColor(238, 238, 238));
+    QApplication::setPalette(dark);
+    TestHome home;
+    HelpWindow window(home.path());
+    for (const QWidget *widget :
+         {static_cast<const QWidget *>(&window), static_cast<const QWidget *>(window.text)})
+        for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text})
+            QCOMPARE(widget->palette().color(role), dark.color(role));
 }
 
 QTEST_MAIN(TestHelpFile)

@@ -1,0 +1,81 @@
+#include "ui/Accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QString>
+
+namespace {
+
+const char *const kHidden = "zanforHiddenFromAccessibility";
+
+bool isHidden(const QAccessibleInterface *child)
+{
+    return child && child->object() && child->object()->property(kHidden).toBool();
+}
+
+// A window as the toolkit presents it, less the children drawn only for their look.
+class WindowAccessible final : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+    int childCount() const override { return shownChildren().size(); }
+    QAccessibleInterface *child(int index) const override { return shownChildren().value(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return shownChildren().indexOf(const_cast<QAccessibleInterface *>(child));
+    }
+
+private:
+    QList<QAccessibleInterface *> shownChildren() const
+    {
+        QList<QAccessibleInterface *> shown;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i)
+            if (QAccessibleInterface *child = QAccessibleWidget::child(i); child && !isHidden(child))
+                shown << child;
+        return shown;
+    }
+};
+
+// Asked for each class of an object, most derived first: only a Zanfor window's own
+// class gets the filtered interface, and a message box keeps the toolkit's.
+QAccessibleInterface *windowFactory(const QString &key, QObject *object)
+{
+    auto *dialog = qobject_cast<QDialog *>(object);
+    if (!dialog || !dialog->isWindow() || key != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    for (const QObject *child : dialog->children())
+        if (child->property(kHidden).toBool())
+            return new WindowAccessible(dialog);
+    return nullptr;
+}
+
+} // namespace
+
+void hideFromAccessibility(QWidget *control)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    (void)installed;
+    control->setProperty(kHidden, true);
+    // The window's interface may have been made already (a title set while a screen
+    // reader listens makes it); the next one asked for comes from the factory.
+    QWidget *window = control->window();
+    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(window);
+    if (existing && !dynamic_cast<WindowAccessible *>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
+QString nameFromCaption(const QString &caption)
+{
+    QString name;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        name += caption[i];
+    }
+    if (name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
+}

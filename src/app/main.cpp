@@ -1,20 +1,55 @@
 #include "ui/MAIN.h"
 #include "app/CommandLine.h"
+#include "app/Resident.h"
 #include "platform/DisplayCheck.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Before the toolkit starts, so that a second resident ends at once, display or not.
+int listenAsResident(const QString &path)
+{
+    const int listening = path.isEmpty() ? -1 : Resident::listenResident(path);
+    if (listening >= 0)
+        return listening;
+    if (!path.isEmpty() && errno == EADDRINUSE)
+        std::fprintf(stderr, "zanfor: a resident Zanfor is running already (%s)\n", qPrintable(path));
+    else
+        std::fprintf(stderr, "zanfor: cannot listen for zanfor-show at %s: %s\n",
+                     path.isEmpty() ? "a private runtime folder" : qPrintable(path),
+                     path.isEmpty() ? "there is none" : std::strerror(errno));
+    return -1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> status = answerCommandLine(argc, argv))
-        return *status;
+    const CommandLineAnswer answer = answerCommandLine(argc, argv);
+    if (answer.exitStatus)
+        return *answer.exitStatus;
+    int listening = -1;
+    const QString socketPath = answer.mode == StartMode::Resident ? residentSocketPath() : QString();
+    if (answer.mode == StartMode::Resident && (listening = listenAsResident(socketPath)) < 0)
+        return 1;
     endQuietlyWithoutDisplay();
     QApplication app(argc, argv);
     displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor"));
     QApplication::setDesktopFileName(QStringLiteral("zanfor"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
+    if (answer.mode == StartMode::Resident) {
+        // Hidden windows are all it has between cycles; it ends only when told to.
+        QApplication::setQuitOnLastWindowClosed(false);
+        Resident resident(listening, socketPath);
+        return app.exec();
+    }
     frmMain window;
     window.show();
     return app.exec();

@@ -38,12 +38,13 @@ QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, 
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QDialog(parent)
+frmMain::frmMain(QWidget *parent) : frmMain(Prepared{}, parent) { Form_Load(); }
+
+frmMain::frmMain(Prepared, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zanfor"));
     setUpWindow(this, 3975, 4230);
     buildLayout();
-    Form_Load();
 }
 
 void frmMain::buildLayout()

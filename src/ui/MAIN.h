@@ -20,6 +20,11 @@ class frmMain final : public QDialog {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
+    /// Built but not loaded, for a resident Zanfor to have ready: Form_Load, when the
+    /// launcher is asked for, reads the settings as a start does.
+    struct Prepared {};
+    explicit frmMain(Prepared, QWidget *parent = nullptr);
+    void Form_Load();
 
     LaunchList &launchList() { return mLaunchList; }
     Init &Init1() { return mInit1; }
@@ -44,7 +49,6 @@ protected:
 
 private:
     void buildLayout();
-    void Form_Load();
     void cmdButton_GotFocus();
     void lstMainLaunch_GotFocus();
     void lstMainLaunch_DblClick();

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Drives the real zanfor binary in its own Xvfb with real key events (xdotool).
-# usage: launcher_e2e.sh ZANFOR_BINARY PROBE_BINARY
+# Drives the real zanfor binary in its own Xvfb with real key events (xdotool):
+# started cold, or, given zanfor-show, through a resident Zanfor, where the same
+# cases run and then those of the resident alone.
+# usage: launcher_e2e.sh ZANFOR_BINARY PROBE_BINARY [ZANFOR_SHOW_BINARY]
 set -euo pipefail
 ZANFOR=$1
 PROBE=$2
+SHOW=${3:-}
 
 WORK=$(mktemp -d)
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
@@ -15,7 +18,7 @@ export ZANFOR_PROBE_OUT=$WORK/report
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 cleanup() {
-    kill "${ZPID:-}" 2>/dev/null || true
+    kill "${ZPID:-}" "${RPID:-}" 2>/dev/null || true
     stop_x_session
     rm -rf "$WORK"
 }
@@ -26,7 +29,16 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; }
 
-start_zanfor() { "$ZANFOR" >/dev/null 2>&1 & ZPID=$!; wait_window Zanfor; }
+# What the hotkey runs: zanfor itself, or zanfor-show asking the resident.
+LAUNCHER=$ZANFOR
+if [ -n "$SHOW" ]; then
+    LAUNCHER=$SHOW
+    "$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
+    [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] || fail "the resident does not listen"
+fi
+
+start_zanfor() { "$LAUNCHER" >/dev/null 2>&1 & ZPID=$!; wait_window Zanfor; }
 
 expect_exit_0() {
     for _ in $(seq 100); do kill -0 "$ZPID" 2>/dev/null || break; sleep 0.05; done
@@ -142,7 +154,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 chmod 0200 "$OTHER_INI"
 HOME=$OTHER XDG_CONFIG_HOME=$OTHER/.config XDG_RUNTIME_DIR=$OTHER/run TMPDIR=$OTHER/tmp \
-    "${as_user[@]}" "$ZANFOR" >/dev/null 2>&1 & ZPID=$!
+    "${as_user[@]}" "$LAUNCHER" >/dev/null 2>&1 & ZPID=$!
 wait_window "Zanfor 1.0"
 keys Return
 wait_window Zanfor
@@ -198,4 +210,70 @@ expect_exit_0
 grep -qx "cwd=$WORK/two" "$ZANFOR_PROBE_OUT" || fail "not item 2: $(cat "$ZANFOR_PROBE_OUT")"
 rm -f "$ZANFOR_PROBE_OUT"
 
-echo "1 passed, 0 failed"
+echo "10. F1 opens help on the focused control; closing it leaves the launcher"
+start_zanfor
+keys F1
+wait_window "Zanfor Help"
+keys Escape
+wait_window Zanfor
+keys Escape
+expect_exit_0
+
+[ -n "$SHOW" ] || { echo "PASS (cold)"; exit 0; }
+
+echo "R1. A change to the settings between two launchers is seen by the second"
+write_ini "[Settings]
+Taskman.exe=$PROBE
+Launch1=Three,$PROBE,$WORK/three
+"
+start_zanfor
+keys Tab Return
+wait_report
+expect_exit_0
+grep -qx "cwd=$WORK/three" "$ZANFOR_PROBE_OUT" || fail "not the new item: $(cat "$ZANFOR_PROBE_OUT")"
+rm -f "$ZANFOR_PROBE_OUT"
+
+echo "R2. A started program gets the asker's folder and environment, and is no zombie"
+write_ini "[Settings]
+Taskman.exe=$PROBE
+Launch1=Here,$PROBE,
+"
+mkdir -p "$WORK/asker"
+(cd "$WORK/asker" && ZANFOR_PROBE_OUT=$WORK/asker/report ZANFOR_PROBE_MARK=asked "$LAUNCHER" >/dev/null 2>&1) &
+ZPID=$!
+wait_window Zanfor
+keys Tab Return
+for _ in $(seq 100); do [ -f "$WORK/asker/report" ] && break; sleep 0.05; done
+expect_exit_0
+grep -qx "cwd=$WORK/asker" "$WORK/asker/report" || fail "not the asker's folder: $(cat "$WORK/asker/report")"
+grep -qx "mark=asked" "$WORK/asker/report" || fail "not the asker's environment: $(cat "$WORK/asker/report")"
+sleep 0.2
+! ps -o stat= --ppid "$RPID" | grep -q Z || fail "a zombie of the resident: $(ps -o pid,stat,comm --ppid "$RPID")"
+
+echo "R3. Asked again while a launcher is open: that one comes to the front, the asker ends"
+start_zanfor
+FIRST=$ZPID
+status=0; timeout 2 "$LAUNCHER" || status=$?
+[ "$status" = 0 ] || fail "the second asker ended with $status"
+[ "$(xdotool search --onlyvisible --name '^Zanfor$' | wc -l)" = 1 ] || fail "a second launcher appeared"
+ZPID=$FIRST
+keys Escape
+expect_exit_0
+
+echo "R4. Idle, the resident uses no CPU"
+cpu() { awk '{ print $14 + $15 }' "/proc/$RPID/stat"; }
+before=$(cpu); sleep 10; after=$(cpu)
+[ "$before" = "$after" ] || fail "the idle resident used $((after - before)) ticks in 10 s"
+
+echo "R5. The resident goes away during a launcher: the asker becomes zanfor itself"
+start_zanfor
+kill -9 "$RPID"; wait "$RPID" 2>/dev/null || true
+wait_window Zanfor
+keys Escape
+expect_exit_0
+echo "R6. No resident at all: zanfor-show starts zanfor"
+start_zanfor
+keys Escape
+expect_exit_0
+
+echo "PASS (resident)"

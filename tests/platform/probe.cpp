@@ -20,6 +20,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         report += "arg=" + std::string(argv[i]) + "\n";
     report += "own session=" + std::string(getsid(0) == getpid() ? "yes" : "no") + "\n";
+    if (const char *mark = std::getenv("ZANFOR_PROBE_MARK"))
+        report += "mark=" + std::string(mark) + "\n";
 
     std::string fds;
     if (DIR *dir = opendir("/proc/self/fd")) {

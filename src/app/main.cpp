@@ -2,9 +2,9 @@
 #include "app/CommandLine.h"
 #include "app/Resident.h"
 #include "platform/DisplayCheck.h"
+#include "ui/WindowSetup.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor"));
     QApplication::setDesktopFileName(QStringLiteral("zanfor"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
+    QApplication::setWindowIcon(zanforIcon());
     if (answer.mode == StartMode::Resident) {
         // Hidden windows are all it has between cycles; it ends only when told to.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -45,6 +46,17 @@ private:
 
 } // namespace
 
+const QIcon &zanforIcon()
+{
+    // Read once, as the format it is: no probing of image plugins at every window.
+    static const QIcon icon = [] {
+        QPixmap pixmap;
+        pixmap.load(QStringLiteral(":/zanfor/zanfor.xpm"), "XPM");
+        return QIcon(pixmap);
+    }();
+    return icon;
+}
+
 QFont sansSerif(double points, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -64,7 +76,7 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
     // theme's light text on it would not be readable.
     window->setPalette(classicPalette());
     window->setAutoFillBackground(true);
-    window->setWindowIcon(QIcon(QStringLiteral(":/zanfor/zanfor.xpm")));
+    window->setWindowIcon(zanforIcon());
     window->setSizeGripEnabled(false);
     // A fixed layout: no maximise box. A parentless window (the launcher) may be minimised.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -2,6 +2,7 @@
 
 class QDialog;
 class QFont;
+class QIcon;
 class QAbstractItemModel;
 class QCheckBox;
 class QListView;
@@ -15,6 +16,9 @@ class QWidget;
 /// the screen.
 void setUpWindow(QDialog *window, int widthTwips, int heightTwips);
 void centreOnScreen(QWidget *window);
+
+/// Zanfor's icon, for the windows and the application.
+const QIcon &zanforIcon();
 
 /// "MS Sans Serif" at a size, falling back to the desktop's sans-serif font.
 QFont sansSerif(double points, bool bold = false);

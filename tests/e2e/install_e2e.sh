@@ -15,11 +15,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
-for f in bin/zanfor bin/zanfor-help share/zanfor/ZANFOR.HLP share/applications/zanfor.desktop \
+for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP share/applications/zanfor.desktop \
+         share/zanfor/examples/zanfor-resident.desktop share/zanfor/examples/zanfor-resident.service \
          share/icons/hicolor/32x32/apps/zanfor.xpm share/icons/hicolor/scalable/apps/zanfor.svg; do
     [ -e "$PREFIX/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$PREFIX/share/applications/zanfor.desktop" || fail "invalid desktop entry"
+desktop-file-validate "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" || fail "invalid autostart example"
+# The hotkey's client needs nothing but the C library.
+needed=$(readelf -d "$PREFIX/bin/zanfor-show" | awk '/NEEDED/ { print $NF }')
+[ "$needed" = "[libc.so.6]" ] || fail "zanfor-show needs $needed"
 for size in 16 24 32 48 64 128 256; do
     file "$PREFIX/share/icons/hicolor/${size}x$size/apps/zanfor.png" | grep -q "PNG image data, $size x $size" ||
         fail "no $size-pixel PNG icon"
@@ -81,4 +86,26 @@ kill "$VPID"
 "$PREFIX/bin/zanfor-help" --context 250 --title="A viewer of its own" & VPID=$!
 wait_window "A viewer of its own"
 kill "$VPID"
+
+# A desktop entry opens through the installed GIO module, loaded only then.
+[ -z "$(ldd "$PREFIX/bin/zanfor" | grep -E 'libgio|libgobject')" ] || fail "zanfor links GIO at start"
+mkdir -p "$XDG_CONFIG_HOME/zanfor"
+printf '[Desktop Entry]\nType=Application\nName=Marker\nExec=touch %s/marker\n' "$WORK" > "$WORK/marker.desktop"
+printf '[Settings]\nLaunch1=Entry,%s/marker.desktop,%s\n' "$WORK" "$WORK" > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
+"$PREFIX/bin/zanfor" & ZPID=$!
+wait_window Zanfor
+xdotool key --clearmodifiers Tab Return
+wait "$ZPID" || fail "zanfor ended with $?"
+for _ in $(seq 100); do [ -f "$WORK/marker" ] && break; sleep 0.05; done
+[ -f "$WORK/marker" ] || fail "the desktop entry did not run"
+
+# The installed resident answers the installed zanfor-show.
+"$PREFIX/bin/zanfor" --resident & RPID=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
+"$PREFIX/bin/zanfor-show" & ZPID=$!
+wait_window Zanfor
+[ "$(pgrep -c -f "^$PREFIX/bin/zanfor\$")" = 0 ] || fail "zanfor-show started zanfor itself"
+xdotool key --clearmodifiers Escape
+wait "$ZPID" || fail "zanfor-show ended with $?"
+kill "$RPID"
 echo "1 passed, 0 failed"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up of zanfor against a bare Qt dialog holding the same items, side by side in
-# alternating pairs under Xvfb + openbox, with 10 and with 32,767 items.
+# Start-up of zanfor, cold and through a resident (zanfor-show), against a bare Qt
+# dialog holding the same items, side by side in alternating rounds under Xvfb +
+# openbox, with 10 and with 32,767 items; and the resident's memory.
 # usage: bench/startup.sh [build folder, default build] [pairs, default 15]
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
@@ -23,13 +24,27 @@ for count in 10 32767; do
       for n in $(seq "$count"); do echo "Launch$n=Program number $n,/usr/bin/program-$n,/home/user/$n"; done; } \
         > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
     "$TIMER" "$BUILD/src/zanfor" >/dev/null && "$TIMER" "$BUILD/bench/bare_dialog" >/dev/null || { echo "startup_timer failed: $?" >&2; exit 1; } # warm caches
-    : > "$WORK/z"; : > "$WORK/b"
+    "$BUILD/src/zanfor" --resident & RPID=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
+    # It listens before its window is built; a request that comes sooner gets no answer
+    # within 100 ms and zanfor-show starts zanfor cold, which is not what is timed here.
+    sleep 1
+    "$TIMER" -p "$RPID" "$BUILD/src/zanfor-show" >/dev/null # its first cycle warms it
+    : > "$WORK/z"; : > "$WORK/b"; : > "$WORK/s"
     for _ in $(seq "$PAIRS"); do
         "$TIMER" "$BUILD/src/zanfor" >> "$WORK/z"
+        "$TIMER" -p "$RPID" "$BUILD/src/zanfor-show" >> "$WORK/s"
         "$TIMER" "$BUILD/bench/bare_dialog" >> "$WORK/b"
     done
+    sleep 0.5
+    rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$RPID/status")
+    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$RPID/smaps_rollup")
+    kill "$RPID"; wait "$RPID" 2>/dev/null || true
+    ss=$(cut -d' ' -f1 "$WORK/s" | median)
     zs=$(cut -d' ' -f1 "$WORK/z" | median); ze=$(cut -d' ' -f2 "$WORK/z" | median)
     bs=$(cut -d' ' -f1 "$WORK/b" | median); be=$(cut -d' ' -f2 "$WORK/b" | median)
     printf '%6d items: zanfor shown %7.1f ms, closed %7.1f ms | bare dialog shown %7.1f ms, closed %7.1f ms | ratio shown %.2f\n' \
         "$count" "$zs" "$ze" "$bs" "$be" "$(echo "$zs / $bs" | bc -l)"
+    printf '%6d items: zanfor-show shown %7.1f ms, ratio to the bare dialog %.2f | resident RSS %d KiB, PSS %d KiB\n' \
+        "$count" "$ss" "$(echo "$ss / $bs" | bc -l)" "$rss" "$pss"
 done

@@ -1,7 +1,9 @@
 /* Times a GUI program's start from outside: from exec until its window is mapped
  * and is the active window, then presses Esc until the program has exited.
  * Needs an EWMH window manager (openbox).
- * usage: startup_timer PROGRAM [ARGS...]   prints: <ms to active> <ms to exit> */
+ * With -p PID the window is the one of process PID (a resident that the program
+ * asks to show it) rather than the program's own.
+ * usage: startup_timer [-p PID] PROGRAM [ARGS...]   prints: <ms to active> <ms to exit> */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -96,6 +98,12 @@ int main(int argc, char **argv)
 {
     signal(SIGALRM, give_up);
     alarm(30);
+    pid_t owner = 0;
+    if (argc > 3 && argv[1][0] == '-' && argv[1][1] == 'p' && argv[1][2] == '\0') {
+        owner = (pid_t)atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 2)
         return 2;
     Display *d = XOpenDisplay(NULL);
@@ -121,7 +129,7 @@ int main(int argc, char **argv)
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == PropertyNotify && e.xproperty.atom == clients && target == None)
-                target = window_of(d, clients, wm_pid, child);
+                target = window_of(d, clients, wm_pid, owner ? owner : child);
         }
         if (target != None) {
             if (last_window(d, active) == target) {

@@ -5,6 +5,7 @@
 #include "platform/LocalSocket.h"
 #include "platform/ProcessContext.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/WindowActivation.h"
 #include "ui/ADD.h"
 #include "ui/MAIN.h"
 
@@ -58,8 +59,11 @@ Resident::~Resident()
 
 void Resident::prepareWindow()
 {
-    if (!mWindow)
-        mWindow = std::make_unique<frmMain>(frmMain::Prepared{});
+    if (mWindow)
+        return;
+    mWindow = std::make_unique<frmMain>(frmMain::Prepared{});
+    // Its native window too, so that showing it is only the mapping.
+    (void)mWindow->winId();
 }
 
 void Resident::acceptPending()
@@ -155,15 +159,16 @@ void Resident::beginCycle(int client, const ShowRequest &request)
         return;
     }
     mClient = client;
-    takeProcessContext(request.workingDirectory, request.environment);
+    QList<QByteArray> environment = request.environment;
+    const QByteArray startupId = takeEnvironmentEntry(environment, "DESKTOP_STARTUP_ID");
+    takeProcessContext(request.workingDirectory, environment);
     resetSharedState();
     prepareWindow();
     frmMain *window = mWindow.get();
     window->Form_Load();
     if (mWindow.get() != window || !cycleOpen())
         return; // ended while the settings message was up
-    window->show();
-    window->activateWindow();
+    showAsStartedProgram(window, startupId);
 }
 
 void Resident::endCycle()

@@ -50,3 +50,15 @@ ShowRequestReader::State ShowRequestReader::parse()
     mBytes.clear();
     return mState = State::Complete;
 }
+
+QByteArray takeEnvironmentEntry(QList<QByteArray> &environment, QByteArrayView name)
+{
+    QByteArray value;
+    environment.removeIf([&](const QByteArray &entry) {
+        const bool named = entry.size() > name.size() && entry.startsWith(name) && entry[name.size()] == '=';
+        if (named)
+            value = entry.mid(name.size() + 1);
+        return named;
+    });
+    return value;
+}

@@ -19,6 +19,10 @@ inline constexpr QByteArrayView kShowRequestHeader = "zanfor-show 1\n";
 /// More than any environment execve accepts (ARG_MAX is 2 MiB here).
 inline constexpr qsizetype kMaxShowRequestBytes = 4 * 1024 * 1024;
 
+/// Takes every entry of that name out of environment ("NAME=value" entries) and
+/// gives the value of the last, or an empty array where there is none.
+QByteArray takeEnvironmentEntry(QList<QByteArray> &environment, QByteArrayView name);
+
 /// Gathers a request from the pieces a connection delivers.
 class ShowRequestReader {
 public:

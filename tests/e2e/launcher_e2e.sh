@@ -67,18 +67,22 @@ add_item() {
     wait_window Configure
 }
 
-echo "1. Tab then Enter starts item 1 in its working directory"
+echo "1. Tab then Enter starts item 1 in its working directory; the startup id is not handed on"
 write_ini "[Settings]
 Taskman.exe=$PROBE
 Launch1=Probe,$PROBE,$WORK/item dir
 Launch2=Missing,$WORK/no such program,$WORK
 "
-start_zanfor
+DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
+# A cold start leaves the window to the toolkit, which does not mark it.
+[ -z "$SHOW" ] || [ "$(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)" = '_NET_STARTUP_ID(UTF8_STRING) = "zanfor-e2e \"1\""' ] ||
+    fail "not the asker's startup id: $(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)"
 keys Tab Return
 wait_report
 expect_exit_0
 grep -qx "cwd=$WORK/item dir" "$ZANFOR_PROBE_OUT" || fail "wrong directory: $(cat "$ZANFOR_PROBE_OUT")"
 grep -qx "args=0" "$ZANFOR_PROBE_OUT" || fail "arguments given"
+! grep -q "^startup id=" "$ZANFOR_PROBE_OUT" || fail "the startup id was handed on: $(cat "$ZANFOR_PROBE_OUT")"
 rm -f "$ZANFOR_PROBE_OUT"
 
 echo "2. Enter at once starts the task manager"
@@ -265,13 +269,40 @@ cpu() { awk '{ print $14 + $15 }' "/proc/$RPID/stat"; }
 before=$(cpu); sleep 10; after=$(cpu)
 [ "$before" = "$after" ] || fail "the idle resident used $((after - before)) ticks in 10 s"
 
-echo "R5. The resident goes away during a launcher: the asker becomes zanfor itself"
+echo "R5. Typed into another window since, the launcher is still mapped as newer, and gets the focus"
+"$ZANFOR" >/dev/null 2>&1 & OTHER=$!
+wait_window Zanfor
+keys Down
+typed=$(xprop -id "$(xdotool getactivewindow)" _NET_WM_USER_TIME | awk '{ print $3 }')
+sleep 0.3
+# The resident's prepared window exists already: what it is stamped with when mapped
+# is what a window manager weighs against the last key typed elsewhere.
+SPIES=()
+mkdir "$WORK/stamps"
+for w in $(xdotool search --pid "$RPID"); do
+    xprop -id "$w" -spy _NET_WM_USER_TIME WM_STATE > "$WORK/stamps/$w" 2>/dev/null & SPIES+=($!)
+done
+sleep 0.3
+"$LAUNCHER" >/dev/null 2>&1 & ZPID=$!
+for _ in $(seq 100); do
+    [ "$(xdotool getactivewindow getwindowpid 2>/dev/null)" = "$RPID" ] && break; sleep 0.05
+done
+[ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] || fail "the launcher did not get the focus"
+kill "${SPIES[@]}" 2>/dev/null || true
+# The stamp in effect when the window manager took the window on (set WM_STATE).
+mapped=$(awk 'FNR == 1 { t = "" } /^_NET_WM_USER_TIME\(/ { t = $3 } /window state/ { print t; exit }' "$WORK"/stamps/*)
+[ -n "$mapped" ] && [ "$mapped" -gt "$typed" ] || fail "mapped with time $mapped, older than the key typed at $typed"
+keys Escape
+expect_exit_0
+kill "$OTHER"; wait "$OTHER" 2>/dev/null || true
+
+echo "R6. The resident goes away during a launcher: the asker becomes zanfor itself"
 start_zanfor
 kill -9 "$RPID"; wait "$RPID" 2>/dev/null || true
 wait_window Zanfor
 keys Escape
 expect_exit_0
-echo "R6. No resident at all: zanfor-show starts zanfor"
+echo "R7. No resident at all: zanfor-show starts zanfor"
 start_zanfor
 keys Escape
 expect_exit_0

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs the real binaries as Wayland clients of weston, with no X display in their
 # environment: the headless backend shows that the launcher maps its window, and
-# weston's X11 backend, nested in a private Xvfb, passes real key events through.
-# usage: wayland_e2e.sh ZANFOR_BINARY HELP_BINARY PROBE_BINARY
+# weston's X11 backend, nested in a private Xvfb, passes real key events through,
+# to a launcher started cold and to those of a resident Zanfor.
+# usage: wayland_e2e.sh ZANFOR_BINARY HELP_BINARY PROBE_BINARY ZANFOR_SHOW_BINARY
 set -euo pipefail
 ZANFOR=$1
 HELP=$2
 PROBE=$3
+SHOW=$4
 
 WORK=$(mktemp -d)
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
@@ -19,7 +21,7 @@ printf '[Settings]\nTaskman.exe=%s\nLaunch1=Probe,%s,%s\n' "$PROBE" "$PROBE" "$W
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 cleanup() {
-    kill "${ZPID:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true
+    kill "${ZPID:-}" "${RPID:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true
     stop_x_session
     rm -rf "$WORK"
 }
@@ -113,5 +115,31 @@ for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && break; sleep 0.05; done
 [ -f "$ZANFOR_PROBE_OUT" ] || fail "the item was not started"
 expect_exit 0
 grep -qx "cwd=$WORK/item dir" "$ZANFOR_PROBE_OUT" || fail "wrong directory: $(cat "$ZANFOR_PROBE_OUT")"
+
+echo "4. Nested, through a resident: each launcher is shown and takes keys, and ends its asker"
+rm -f "$ZANFOR_PROBE_OUT"
+as_wayland_client wayland-nested "$ZANFOR" --resident
+RPID=$ZPID
+wait_socket zanfor-resident.socket
+# keyboard_entered N: the resident's windows have had the keyboard N times.
+keyboard_entered() {
+    for _ in $(seq 100); do
+        [ "$(grep -c 'wl_keyboard@[0-9]*\.enter(' "$WORK/trace")" -ge "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "launcher $1 of the resident never had the keyboard"
+}
+ask() { env -u DISPLAY WAYLAND_DISPLAY=wayland-nested "$SHOW" >/dev/null 2>&1 & ZPID=$!; }
+ask
+keyboard_entered 1
+for k in Tab Return; do xdotool key "$k"; sleep 0.25; done
+for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && break; sleep 0.05; done
+[ -f "$ZANFOR_PROBE_OUT" ] || fail "the resident's launcher did not start the item"
+expect_exit 0
+ask
+keyboard_entered 2
+xdotool key Escape
+expect_exit 0
+kill -0 "$RPID" || fail "the resident did not outlive its launchers"
 
 echo "PASS"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of zanfor, cold and through a resident (zanfor-show), against a bare Qt
 # dialog holding the same items, side by side in alternating rounds under Xvfb +
-# openbox, with 10 and with 32,767 items; and the resident's memory.
+# openbox, with 10 and with 32,767 items: from exec to the window's first drawing
+# and to its activation; and the resident's memory.
 # usage: bench/startup.sh [build folder, default build] [pairs, default 15]
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
@@ -40,11 +41,13 @@ for count in 10 32767; do
     rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$RPID/status")
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$RPID/smaps_rollup")
     kill "$RPID"; wait "$RPID" 2>/dev/null || true
-    ss=$(cut -d' ' -f1 "$WORK/s" | median)
-    zs=$(cut -d' ' -f1 "$WORK/z" | median); ze=$(cut -d' ' -f2 "$WORK/z" | median)
-    bs=$(cut -d' ' -f1 "$WORK/b" | median); be=$(cut -d' ' -f2 "$WORK/b" | median)
-    printf '%6d items: zanfor shown %7.1f ms, closed %7.1f ms | bare dialog shown %7.1f ms, closed %7.1f ms | ratio shown %.2f\n' \
-        "$count" "$zs" "$ze" "$bs" "$be" "$(echo "$zs / $bs" | bc -l)"
-    printf '%6d items: zanfor-show shown %7.1f ms, ratio to the bare dialog %.2f | resident RSS %d KiB, PSS %d KiB\n' \
-        "$count" "$ss" "$(echo "$ss / $bs" | bc -l)" "$rss" "$pss"
+    # Columns of the timer: first drawn, exited after Esc, active.
+    zd=$(cut -d' ' -f1 "$WORK/z" | median); ze=$(cut -d' ' -f2 "$WORK/z" | median); za=$(cut -d' ' -f3 "$WORK/z" | median)
+    sd=$(cut -d' ' -f1 "$WORK/s" | median); sa=$(cut -d' ' -f3 "$WORK/s" | median)
+    bd=$(cut -d' ' -f1 "$WORK/b" | median); be=$(cut -d' ' -f2 "$WORK/b" | median); ba=$(cut -d' ' -f3 "$WORK/b" | median)
+    printf '%6d items: bare dialog drawn %6.1f ms, active %6.1f, closed %6.1f\n' "$count" "$bd" "$ba" "$be"
+    printf '%6d items: zanfor      drawn %6.1f ms, active %6.1f, closed %6.1f | ratio drawn %.2f\n' \
+        "$count" "$zd" "$za" "$ze" "$(echo "$zd / $bd" | bc -l)"
+    printf '%6d items: zanfor-show drawn %6.1f ms, active %6.1f | ratio drawn %.2f | resident RSS %d KiB, PSS %d KiB\n' \
+        "$count" "$sd" "$sa" "$(echo "$sd / $bd" | bc -l)" "$rss" "$pss"
 done

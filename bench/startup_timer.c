@@ -1,12 +1,16 @@
-/* Times a GUI program's start from outside: from exec until its window is mapped
- * and is the active window, then presses Esc until the program has exited.
- * Needs an EWMH window manager (openbox).
- * With -p PID the window is the one of process PID (a resident that the program
- * asks to show it) rather than the program's own.
- * usage: startup_timer [-p PID] PROGRAM [ARGS...]   prints: <ms to active> <ms to exit> */
+/* Times a GUI program's start from outside: from exec until its window is first
+ * drawn (the first damage to a window of the process after exec), and until it is
+ * the active window; then presses Esc until the program has exited.
+ * Needs an EWMH window manager (openbox) and the DAMAGE extension.
+ * With -p PID the window is one of process PID (a resident that the program asks to
+ * show it) rather than the program's own; such a window may exist, hidden, before
+ * the program starts, so what counts is its first drawing, not its creation.
+ * usage: startup_timer [-p PID] PROGRAM [ARGS...]
+ * prints: <ms to drawn> <ms to exit> <ms to active> */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <signal.h>
@@ -84,13 +88,32 @@ static void request_activation(Display *d, Window w, Atom active)
     XFlush(d);
 }
 
+/* The process that owns window w (_NET_WM_PID), or 0. */
+static pid_t pid_of(Display *d, Window w, Atom wm_pid)
+{
+    unsigned long n;
+    unsigned long *owner = (unsigned long *)property(d, w, wm_pid, XA_CARDINAL, 1, &n);
+    const pid_t pid = owner && n == 1 ? (pid_t)*owner : 0;
+    if (owner)
+        XFree(owner);
+    return pid;
+}
+
+/* Windows that cannot be watched (input-only ones) or that went away meanwhile. */
+static int ignore_error(Display *d, XErrorEvent *e)
+{
+    (void)d;
+    (void)e;
+    return 0;
+}
+
 static volatile int phase = 0; /* 0: waiting for the window, 1: for the exit */
 
 static void give_up(int signal)
 {
     (void)signal;
-    static const char *const what[] = {"no active window\n", "did not exit on Esc\n"};
-    write(2, what[phase], phase ? 20 : 17);
+    static const char *const what[] = {"no window drawn and active\n", "did not exit on Esc\n"};
+    write(2, what[phase], phase ? 20 : 28);
     _exit(4);
 }
 
@@ -107,12 +130,28 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     Display *d = XOpenDisplay(NULL);
-    if (!d)
+    int damage_event, damage_error;
+    if (!d || !XDamageQueryExtension(d, &damage_event, &damage_error))
         return 3;
+    XSetErrorHandler(ignore_error);
+    const Window root = DefaultRootWindow(d);
     const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
     const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
-    XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
     const Atom wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+    /* New top-level windows are watched from their creation, before anything is
+     * drawn in them; a resident's hidden ones from now. */
+    XSelectInput(d, root, PropertyChangeMask | SubstructureNotifyMask);
+    if (owner) {
+        Window root_return_unused, parent, *children = NULL;
+        unsigned int count = 0;
+        if (XQueryTree(d, root, &root_return_unused, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i)
+                if (pid_of(d, children[i], wm_pid) == owner)
+                    XDamageCreate(d, children[i], XDamageReportNonEmpty);
+            if (children)
+                XFree(children);
+        }
+    }
     Window target = None;
     XSync(d, False);
 
@@ -122,19 +161,27 @@ int main(int argc, char **argv)
         execvp(argv[1], argv + 1);
         _exit(127);
     }
-    double shown = -1;
+    const pid_t drawer = owner ? owner : child;
+    double drawn = -1, shown = -1;
     double asked = 0;
-    while (shown < 0) {
+    while (drawn < 0 || shown < 0) {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == PropertyNotify && e.xproperty.atom == clients && target == None)
-                target = window_of(d, clients, wm_pid, owner ? owner : child);
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root)
+                XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
+            else if (e.type == damage_event + XDamageNotify) {
+                const XDamageNotifyEvent *de = (const XDamageNotifyEvent *)&e;
+                if (drawn < 0 && pid_of(d, de->drawable, wm_pid) == drawer)
+                    drawn = now_ms() - start;
+                XDamageSubtract(d, de->damage, None, None);
+            } else if (e.type == PropertyNotify && e.xproperty.atom == clients && target == None)
+                target = window_of(d, clients, wm_pid, drawer);
         }
-        if (target != None) {
+        if (target != None && shown < 0) {
             if (last_window(d, active) == target) {
                 shown = now_ms() - start;
-                break;
+                continue;
             }
             /* Asked again now and then: a request that comes while the window manager
              * is still taking the window on may go unanswered. */
@@ -158,7 +205,7 @@ int main(int argc, char **argv)
             return 5;
         }
     }
-    printf("%.2f %.2f\n", shown, now_ms() - start);
+    printf("%.2f %.2f %.2f\n", drawn, now_ms() - start, shown);
     XCloseDisplay(d);
     return 0;
 }

@@ -48,12 +48,11 @@ private:
 
 const QIcon &zanforIcon()
 {
-    // Read once, as the format it is: no probing of image plugins at every window.
-    static const QIcon icon = [] {
-        QPixmap pixmap;
-        pixmap.load(QStringLiteral(":/zanfor/zanfor.xpm"), "XPM");
-        return QIcon(pixmap);
-    }();
+    // Made once from data compiled in: reading it as a file, even with its format
+    // named, starts the image reader and its plugin search, over a millisecond of
+    // every start.
+#include "zanfor.xpm"
+    static const QIcon icon{QPixmap(zanfor_xpm)};
     return icon;
 }
 

@@ -251,6 +251,9 @@ for _ in $(seq 100); do [ -f "$WORK/asker/report" ] && break; sleep 0.05; done
 expect_exit_0
 grep -qx "cwd=$WORK/asker" "$WORK/asker/report" || fail "not the asker's folder: $(cat "$WORK/asker/report")"
 grep -qx "mark=asked" "$WORK/asker/report" || fail "not the asker's environment: $(cat "$WORK/asker/report")"
+# The resident ignores SIGCHLD so that none of them stays a zombie; they must not.
+grep -q "^SigIgn:[[:space:]]*0000000000000000$" "$WORK/asker/report" ||
+    fail "the started program ignores signals: $(grep ^Sig "$WORK/asker/report")"
 sleep 0.2
 ! ps -o stat= --ppid "$RPID" | grep -q Z || fail "a zombie of the resident: $(ps -o pid,stat,comm --ppid "$RPID")"
 

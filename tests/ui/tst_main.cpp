@@ -106,7 +106,7 @@ private Q_SLOTS:
     void accessKeysTakeTheFocusFirst_data();
     void accessKeysTakeTheFocusFirst();
     void configureByItsKeyKeepsTheFocus();
-    void isCentredAndLaidOut();
+    void isCentredAndLaidOutWithItsIcon();
 };
 
 void TestMain::init()
@@ -355,7 +355,7 @@ void TestMain::configureByItsKeyKeepsTheFocus()
     QCOMPARE(w.listIndex(), 1);
 }
 
-void TestMain::isCentredAndLaidOut()
+void TestMain::isCentredAndLaidOutWithItsIcon()
 {
     frmMain &w = open();
     QCOMPARE(w.size(), QSize(265, 282));                         // 3975 x 4230 twips at 96 DPI
@@ -367,6 +367,10 @@ void TestMain::isCentredAndLaidOut()
     QVERIFY2(qAbs(offCentre.x()) <= 4 && qAbs(offCentre.y()) <= 4,
              qPrintable(QString::number(offCentre.x())));
     QCOMPARE(centredTopLeft(QSize(200, 100), QSize(300, 151)), QPoint(-50, -25)); // larger than the screen
+    // The compiled-in icon, drawn: its pixels are not all one colour.
+    const QImage icon = w.windowIcon().pixmap(QSize(32, 32)).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QVERIFY(icon.pixel(16, 16) != icon.pixel(0, 0) || icon.pixel(8, 8) != icon.pixel(0, 0));
 }
 
 QTEST_MAIN(TestMain)

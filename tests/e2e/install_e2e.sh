@@ -22,9 +22,13 @@ for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP shar
 done
 desktop-file-validate "$PREFIX/share/applications/zanfor.desktop" || fail "invalid desktop entry"
 desktop-file-validate "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" || fail "invalid autostart example"
-# The hotkey's client needs nothing but the C library.
-needed=$(readelf -d "$PREFIX/bin/zanfor-show" | awk '/NEEDED/ { print $NF }')
-[ "$needed" = "[libc.so.6]" ] || fail "zanfor-show needs $needed"
+# The hotkey's client needs nothing but the C library. A sanitized build adds the
+# sanitizers' runtimes and what they need; even there, no library of the toolkit.
+needed=$(readelf -d "$PREFIX/bin/zanfor-show" | awk '/NEEDED/ { print $NF }' | tr '\n' ' ')
+case "$needed" in
+*libasan*) ! grep -qiE 'qt|glib|xcb|x11|wayland' <<< "$needed" || fail "zanfor-show needs $needed" ;;
+*) [ "$needed" = "[libc.so.6] " ] || fail "zanfor-show needs $needed" ;;
+esac
 for size in 16 24 32 48 64 128 256; do
     file "$PREFIX/share/icons/hicolor/${size}x$size/apps/zanfor.png" | grep -q "PNG image data, $size x $size" ||
         fail "no $size-pixel PNG icon"

@@ -25,11 +25,13 @@ for count in 10 32767; do
       for n in $(seq "$count"); do echo "Launch$n=Program number $n,/usr/bin/program-$n,/home/user/$n"; done; } \
         > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
     "$TIMER" "$BUILD/src/zanfor" >/dev/null && "$TIMER" "$BUILD/bench/bare_dialog" >/dev/null || { echo "startup_timer failed: $?" >&2; exit 1; } # warm caches
+    # The resident of the previous round was killed and left its socket file behind.
+    rm -f "$XDG_RUNTIME_DIR/zanfor-resident.socket"
     "$BUILD/src/zanfor" --resident & RPID=$!
     for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
-    # It listens before its window is built; a request that comes sooner gets no answer
-    # within 100 ms and zanfor-show starts zanfor cold, which is not what is timed here.
-    sleep 1
+    # It listens before the toolkit is up; a request that gets no answer within 100 ms
+    # makes zanfor-show start zanfor cold, which is not what is timed here.
+    sleep 0.5
     "$TIMER" -p "$RPID" "$BUILD/src/zanfor-show" >/dev/null # its first cycle warms it
     : > "$WORK/z"; : > "$WORK/b"; : > "$WORK/s"
     for _ in $(seq "$PAIRS"); do

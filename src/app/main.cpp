@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Resident.h"
 #include "platform/DisplayCheck.h"
+#include "platform/SystemColours.h"
 #include "ui/WindowSetup.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("zanfor"));
     QApplication::setDesktopFileName(QStringLiteral("zanfor"));
     QApplication::setWindowIcon(zanforIcon());
+    useClassicStyle();
     if (answer.mode == StartMode::Resident) {
         // Hidden windows are all it has between cycles; it ends only when told to.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,9 @@
 #include "platform/SystemColours.h"
 
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
 namespace {
 
 void setRoles(QPalette &palette, QPalette::ColorGroup group, const QColor &text)
@@ -38,4 +42,15 @@ QPalette classicPalette()
     // 96 grey reads at 3.2:1 on the grey and 5.9:1 on white.
     setRoles(palette, QPalette::Disabled, QColor(96, 96, 96));
     return palette;
+}
+
+void useClassicStyle()
+{
+    if (qEnvironmentVariableIsSet("QT_STYLE_OVERRIDE"))
+        return;
+    // Built into the toolkit: no style plugin is searched for. Unlike the default
+    // style it draws its arrows and frames itself, without image files to read at
+    // the first paint.
+    if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
 }

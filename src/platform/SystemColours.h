@@ -12,3 +12,9 @@ inline const QColor kWindowGrey(192, 192, 192);
 /// grey that still reads at 3:1 on the grey. A window given this palette looks the
 /// same under any desktop theme, dark ones included.
 QPalette classicPalette();
+
+/// The old desktop's 3-D controls for every window of the program: raised buttons,
+/// sunken fields and lists, etched group frames, as the toolkit's built-in Windows
+/// style draws them. A style the user names in QT_STYLE_OVERRIDE is kept. Call
+/// once the application object exists, before any window is made.
+void useClassicStyle();

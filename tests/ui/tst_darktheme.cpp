@@ -6,6 +6,7 @@
 #include "ui/CONFIG.h"
 #include "ui/MAIN.h"
 
+#include "platform/SystemColours.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStyleOption>
+
 #include <QTest>
 #include <QTimer>
 
@@ -192,7 +194,11 @@ private Q_SLOTS:
     void messageBoxesRead();
 };
 
-void TestDarkTheme::initTestCase() { QApplication::setPalette(darkDesktopPalette()); }
+void TestDarkTheme::initTestCase()
+{
+    QApplication::setPalette(darkDesktopPalette());
+    useClassicStyle(); // as the program draws them
+}
 
 void TestDarkTheme::init()
 {

@@ -10,11 +10,7 @@
 #include "ui/MAIN.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <algorithm>
-#include <cerrno>
 
 QString residentSocketPath()
 {
@@ -22,39 +18,22 @@ QString residentSocketPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/zanfor-resident.socket");
 }
 
-struct Resident::Connection {
-    int fd = -1;
-    QSocketNotifier *notifier = nullptr;
-    QTimer *deadline = nullptr;
-    ShowRequestReader reader;
-
-    explicit Connection(qsizetype maxBytes) : reader(maxBytes) {}
-};
-
 int Resident::listenResident(const QString &path) { return listenLocalSocket(path); }
 
-Resident::Resident(int listening, QString path, Limits limits)
-    : mLimits(limits), mPath(std::move(path)), mListening(listening)
+Resident::Resident(int listening, const QString &path, Limits limits)
+    : mConnections(listening, localSocketName(path), {limits.maxBytes, limits.deadlineMs, limits.retryMs},
+                   [this](int client, const ShowRequest &request) { beginCycle(client, request); })
 {
-    const LocalSocketName name = localSocketName(mPath);
-    mDevice = name.device;
-    mInode = name.inode;
     reapChildrenAutomatically();
     setProgramEnd([this] { endCycle(); });
-    mNotifier = new QSocketNotifier(mListening, QSocketNotifier::Read, this);
-    connect(mNotifier, &QSocketNotifier::activated, this, &Resident::acceptPending);
     prepareWindow();
 }
 
 Resident::~Resident()
 {
     setProgramEnd({});
-    while (!mConnections.empty())
-        drop(mConnections.back().get());
     if (mClient >= 0)
         closeLocalSocket(mClient);
-    removeLocalSocketName({mPath, mDevice, mInode});
-    closeLocalSocket(mListening);
 }
 
 void Resident::prepareWindow()
@@ -64,82 +43,6 @@ void Resident::prepareWindow()
     mWindow = std::make_unique<frmMain>(frmMain::Prepared{});
     // Its native window too, so that showing it is only the mapping.
     (void)mWindow->winId();
-}
-
-void Resident::acceptPending()
-{
-    for (;;) {
-        const int fd = acceptLocalConnection(mListening);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            if (isResourceShortage(errno)) {
-                mNotifier->setEnabled(false);
-                QTimer::singleShot(mLimits.retryMs, this, [this] {
-                    mNotifier->setEnabled(true);
-                    acceptPending();
-                });
-            }
-            return;
-        }
-        if (!isOwnUserPeer(fd)) {
-            closeLocalSocket(fd);
-            continue;
-        }
-        auto connection = std::make_unique<Connection>(mLimits.maxBytes);
-        Connection *c = connection.get();
-        c->fd = fd;
-        c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(c->notifier, &QSocketNotifier::activated, this, [this, c] { readFrom(c); });
-        c->deadline = new QTimer(this);
-        c->deadline->setSingleShot(true);
-        connect(c->deadline, &QTimer::timeout, this, [this, c] { drop(c); });
-        c->deadline->start(mLimits.deadlineMs);
-        mConnections.push_back(std::move(connection));
-    }
-}
-
-void Resident::readFrom(Connection *connection)
-{
-    char buffer[16384];
-    for (;;) {
-        const qsizetype n = receiveLocal(connection->fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EAGAIN)
-            return;
-        if (n <= 0) {
-            drop(connection);
-            return;
-        }
-        const ShowRequestReader::State state = connection->reader.add(QByteArrayView(buffer, n));
-        if (state == ShowRequestReader::State::Incomplete)
-            continue;
-        const std::optional<ShowRequest> request = connection->reader.request();
-        // The client's descriptor outlives the connection's reading: it gets the status.
-        const int client = connection->fd;
-        connection->fd = -1;
-        drop(connection);
-        if (!request) {
-            closeLocalSocket(client);
-            return;
-        }
-        beginCycle(client, *request);
-        return;
-    }
-}
-
-void Resident::drop(Connection *connection)
-{
-    const auto it = std::find_if(mConnections.begin(), mConnections.end(),
-                                 [connection](const auto &c) { return c.get() == connection; });
-    if (it == mConnections.end())
-        return;
-    connection->notifier->setEnabled(false);
-    connection->notifier->deleteLater();
-    connection->deadline->stop();
-    connection->deadline->deleteLater();
-    if (connection->fd >= 0)
-        closeLocalSocket(connection->fd);
-    mConnections.erase(it);
 }
 
 void Resident::beginCycle(int client, const ShowRequest &request)

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "app/ShowRequest.h"
+#include "platform/RequestConnections.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <vector>
 
-class QSocketNotifier;
-class QTimer;
 class frmMain;
 
 /// Where the resident listens: the user's private runtime folder. Empty when there
@@ -30,8 +28,8 @@ public:
     };
 
     /// Takes over a socket listening at path (see listenResident).
-    Resident(int listening, QString path) : Resident(listening, std::move(path), Limits{}) {}
-    Resident(int listening, QString path, Limits limits);
+    Resident(int listening, const QString &path) : Resident(listening, path, Limits{}) {}
+    Resident(int listening, const QString &path, Limits limits);
     ~Resident() override;
 
     /// Listens at path: -1 with errno EADDRINUSE when a resident of this user is
@@ -46,21 +44,11 @@ Q_SIGNALS:
     void cycleEnded();
 
 private:
-    struct Connection;
-    void acceptPending();
-    void readFrom(Connection *connection);
-    void drop(Connection *connection);
     void beginCycle(int client, const ShowRequest &request);
     void endCycle();
     void prepareWindow();
 
-    Limits mLimits;
-    QString mPath;
-    quint64 mDevice = 0;
-    quint64 mInode = 0;
-    int mListening = -1;
-    QSocketNotifier *mNotifier = nullptr;
-    std::vector<std::unique_ptr<Connection>> mConnections;
+    RequestConnections<ShowRequestReader> mConnections;
     std::unique_ptr<frmMain> mWindow;
     int mClient = -1;
 };

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "help/HelpRequest.h"
-#include "platform/LocalSocket.h"
+#include "platform/RequestConnections.h"
 
 #include <QObject>
 
 #include <memory>
-#include <vector>
-
-class QSocketNotifier;
 
 /// The running viewer's end of the request socket. It answers only processes of its
 /// own user, keeps what a connection sent until the request is complete, drops a
@@ -31,20 +28,12 @@ public:
     /// this user already does.
     bool listen(const QString &path);
     /// Connections open now, to see that none is left behind.
-    std::size_t openConnections() const { return mConnections.size(); }
+    std::size_t openConnections() const { return mConnections ? mConnections->open() : 0; }
 
 Q_SIGNALS:
     void requestReceived(const HelpRequest &request);
 
 private:
-    struct Connection;
-    void acceptPending();
-    void readFrom(Connection *connection);
-    void drop(Connection *connection);
-
     Limits mLimits;
-    LocalSocketName mName;
-    int mListening = -1;
-    QSocketNotifier *mNotifier = nullptr;
-    std::vector<std::unique_ptr<Connection>> mConnections;
+    std::unique_ptr<RequestConnections<HelpRequestReader>> mConnections;
 };

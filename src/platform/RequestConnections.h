@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/LocalSocket.h"
+
+#include <QByteArrayView>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+/// The connections that a listening socket takes, for requests that a Reader
+/// gathers: add(bytes) gives Incomplete, Complete or Refused, and request() the
+/// request once complete. Only processes of this user are read from. A connection
+/// is closed when its request is refused, outgrows the reader's limit or is not
+/// complete by the deadline. When descriptors run out it keeps listening and takes
+/// the next connection once one is free. The listening socket, and its name in the
+/// file system, go with it.
+template <class Reader> class RequestConnections final {
+public:
+    using Request = std::decay_t<decltype(*std::declval<const Reader &>().request())>;
+    /// Called with a complete request's connection, which it takes over.
+    using Handler = std::function<void(int connection, const Request &request)>;
+    struct Limits {
+        qsizetype maxBytes;
+        int deadlineMs;
+        int retryMs; ///< after running out of descriptors
+    };
+
+    RequestConnections(int listening, LocalSocketName name, Limits limits, Handler handler)
+        : mListening(listening), mName(std::move(name)), mLimits(limits), mHandler(std::move(handler)),
+          mNotifier(new QSocketNotifier(listening, QSocketNotifier::Read))
+    {
+        QObject::connect(mNotifier, &QSocketNotifier::activated, mNotifier, [this] { acceptPending(); });
+    }
+
+    ~RequestConnections()
+    {
+        while (!mConnections.empty())
+            drop(mConnections.back().get());
+        delete mNotifier;
+        // The name goes with us, unless another process has taken it meanwhile.
+        removeLocalSocketName(mName);
+        closeLocalSocket(mListening);
+    }
+
+    RequestConnections(const RequestConnections &) = delete;
+    RequestConnections &operator=(const RequestConnections &) = delete;
+
+    /// Connections open now, to see that none is left behind.
+    std::size_t open() const { return mConnections.size(); }
+
+private:
+    struct Connection {
+        int fd = -1;
+        QSocketNotifier *notifier = nullptr;
+        QTimer *deadline = nullptr;
+        Reader reader;
+
+        explicit Connection(qsizetype maxBytes) : reader(maxBytes) {}
+    };
+
+    void acceptPending()
+    {
+        for (;;) {
+            const int fd = acceptLocalConnection(mListening);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (isResourceShortage(errno)) {
+                    // The connection waits in the backlog; the socket stays open.
+                    mNotifier->setEnabled(false);
+                    QTimer::singleShot(mLimits.retryMs, mNotifier, [this] {
+                        mNotifier->setEnabled(true);
+                        acceptPending();
+                    });
+                }
+                return;
+            }
+            if (!isOwnUserPeer(fd)) {
+                closeLocalSocket(fd);
+                continue;
+            }
+            auto connection = std::make_unique<Connection>(mLimits.maxBytes);
+            Connection *c = connection.get();
+            c->fd = fd;
+            c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+            QObject::connect(c->notifier, &QSocketNotifier::activated, c->notifier,
+                             [this, c] { readFrom(c); });
+            c->deadline = new QTimer;
+            c->deadline->setSingleShot(true);
+            QObject::connect(c->deadline, &QTimer::timeout, c->deadline, [this, c] { drop(c); });
+            c->deadline->start(mLimits.deadlineMs);
+            mConnections.push_back(std::move(connection));
+        }
+    }
+
+    void readFrom(Connection *connection)
+    {
+        char buffer[16384];
+        for (;;) {
+            const qsizetype n = receiveLocal(connection->fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EAGAIN)
+                return;
+            if (n <= 0) { // closed before the request was complete, or failed
+                drop(connection);
+                return;
+            }
+            if (connection->reader.add(QByteArrayView(buffer, n)) == Reader::State::Incomplete)
+                continue;
+            const auto request = connection->reader.request();
+            // The handler may open windows and run their event loops: the connection
+            // is done with first, and its descriptor is the handler's.
+            const int fd = connection->fd;
+            connection->fd = -1;
+            drop(connection);
+            if (request)
+                mHandler(fd, *request);
+            else
+                closeLocalSocket(fd);
+            return;
+        }
+    }
+
+    void drop(Connection *connection)
+    {
+        const auto it = std::find_if(mConnections.begin(), mConnections.end(),
+                                     [connection](const auto &c) { return c.get() == connection; });
+        if (it == mConnections.end())
+            return;
+        // Deleted later: this may run inside one of their own signals.
+        connection->notifier->setEnabled(false);
+        connection->notifier->deleteLater();
+        connection->deadline->stop();
+        connection->deadline->deleteLater();
+        if (connection->fd >= 0)
+            closeLocalSocket(connection->fd);
+        mConnections.erase(it);
+    }
+
+    int mListening;
+    LocalSocketName mName;
+    Limits mLimits;
+    Handler mHandler;
+    QSocketNotifier *mNotifier;
+    std::vector<std::unique_ptr<Connection>> mConnections;
+};

@@ -27,7 +27,13 @@ bool addressOf(const QString &path, sockaddr_un &address)
     return true;
 }
 
-int newSocket() { return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+// A new socket for path, with path's address filled in; -1 when either fails.
+int socketFor(const QString &path, sockaddr_un &address)
+{
+    if (!addressOf(path, address))
+        return -1;
+    return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
 
 bool bindAndListen(int fd, const sockaddr_un &address)
 {
@@ -53,9 +59,7 @@ int remainingMs(const QElapsedTimer &clock, int timeoutMs)
 int listenLocalSocket(const QString &path)
 {
     sockaddr_un address;
-    if (!addressOf(path, address))
-        return -1;
-    const int fd = newSocket();
+    const int fd = socketFor(path, address);
     if (fd < 0)
         return -1;
     if (bindAndListen(fd, address))
@@ -78,9 +82,7 @@ int listenLocalSocket(const QString &path)
 int connectLocalSocket(const QString &path, int timeoutMs)
 {
     sockaddr_un address;
-    if (!addressOf(path, address))
-        return -1;
-    const int fd = newSocket();
+    const int fd = socketFor(path, address);
     if (fd < 0)
         return -1;
     QElapsedTimer clock;

@@ -10,18 +10,39 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
 
-xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
+struct Atoms {
+    xcb_atom_t startupId = XCB_ATOM_NONE;
+    xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t serverTime = XCB_ATOM_NONE; ///< a property of our own, changed to learn the time
+    xcb_atom_t startupInfoBegin = XCB_ATOM_NONE;
+    xcb_atom_t startupInfo = XCB_ATOM_NONE;
+};
+
+// Asked for once, all in one round trip: a name keeps its atom as long as the
+// server runs, and a long-running Zanfor keeps its one connection.
+const Atoms &atoms(xcb_connection_t *connection)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
+    static const Atoms interned = [connection] {
+        const char *const names[] = {"_NET_STARTUP_ID", "UTF8_STRING", "_ZANFOR_SERVER_TIME",
+                                     "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] =
+                xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+        xcb_atom_t found[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+            found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+        }
+        return Atoms{found[0], found[1], found[2], found[3], found[4]};
+    }();
+    return interned;
 }
 
 xcb_window_t rootOf(xcb_connection_t *connection)
@@ -48,8 +69,8 @@ QByteArray quotedValue(const QByteArray &value)
 void sendStartupRemove(xcb_connection_t *connection, xcb_window_t window, const QByteArray &id)
 {
     const xcb_window_t root = rootOf(connection);
-    const xcb_atom_t begin = atomNamed(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atomNamed(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = atoms(connection).startupInfoBegin;
+    const xcb_atom_t more = atoms(connection).startupInfo;
     if (root == XCB_WINDOW_NONE || begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE)
         return;
     const QByteArray message = "remove: ID=" + quotedValue(id);
@@ -125,12 +146,11 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId)
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (!startupId.isEmpty()) {
-        const xcb_atom_t property = atomNamed(connection, "_NET_STARTUP_ID");
-        const xcb_atom_t utf8 = atomNamed(connection, "UTF8_STRING");
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, utf8, 8,
-                            static_cast<uint32_t>(startupId.size()), startupId.constData());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms(connection).startupId,
+                            atoms(connection).utf8String, 8, static_cast<uint32_t>(startupId.size()),
+                            startupId.constData());
     }
-    const xcb_atom_t probe = atomNamed(connection, "_ZANFOR_SERVER_TIME");
+    const xcb_atom_t probe = atoms(connection).serverTime;
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, probe, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection);
     QPointer<QWidget> target = window;

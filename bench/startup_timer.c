@@ -53,6 +53,17 @@ static Window last_window(Display *d, Atom name)
     return w;
 }
 
+/* The process that owns window w (_NET_WM_PID), or 0. */
+static pid_t pid_of(Display *d, Window w, Atom wm_pid)
+{
+    unsigned long n;
+    unsigned long *owner = (unsigned long *)property(d, w, wm_pid, XA_CARDINAL, 1, &n);
+    const pid_t pid = owner && n == 1 ? (pid_t)*owner : 0;
+    if (owner)
+        XFree(owner);
+    return pid;
+}
+
 /* The listed client window that the process pid owns (_NET_WM_PID), or None. X may
  * give a new client the window ids of one that has just gone, so ids alone do not tell. */
 static Window window_of(Display *d, Atom clients, Atom wm_pid, pid_t pid)
@@ -60,14 +71,9 @@ static Window window_of(Display *d, Atom clients, Atom wm_pid, pid_t pid)
     unsigned long items;
     Window *windows = (Window *)property(d, DefaultRootWindow(d), clients, XA_WINDOW, 4096, &items);
     Window found = None;
-    for (unsigned long i = 0; windows && i < items && found == None; ++i) {
-        unsigned long n;
-        unsigned long *owner = (unsigned long *)property(d, windows[i], wm_pid, XA_CARDINAL, 1, &n);
-        if (owner && n == 1 && (pid_t)*owner == pid)
+    for (unsigned long i = 0; windows && i < items && found == None; ++i)
+        if (pid_of(d, windows[i], wm_pid) == pid)
             found = windows[i];
-        if (owner)
-            XFree(owner);
-    }
     if (windows)
         XFree(windows);
     return found;
@@ -86,17 +92,6 @@ static void request_activation(Display *d, Window w, Atom active)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XFlush(d);
-}
-
-/* The process that owns window w (_NET_WM_PID), or 0. */
-static pid_t pid_of(Display *d, Window w, Atom wm_pid)
-{
-    unsigned long n;
-    unsigned long *owner = (unsigned long *)property(d, w, wm_pid, XA_CARDINAL, 1, &n);
-    const pid_t pid = owner && n == 1 ? (pid_t)*owner : 0;
-    if (owner)
-        XFree(owner);
-    return pid;
 }
 
 /* Windows that cannot be watched (input-only ones) or that went away meanwhile. */

@@ -1,29 +1,83 @@
 #include "app/Resident.h"
 
 #include "app/SharedState.h"
+#include "app/ShowHandshake.h"
+#include "platform/DisplayIdentity.h"
 #include "platform/EndProgram.h"
 #include "platform/LocalSocket.h"
 #include "platform/ProcessContext.h"
 #include "platform/RuntimeFolder.h"
+#include "platform/SocketFileWatch.h"
 #include "platform/WindowActivation.h"
 #include "ui/ADD.h"
 #include "ui/MAIN.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QTimer>
+
+namespace {
+
+bool underWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+QByteArray ownDisplay()
+{
+    return displayIdentity(underWayland(), [](QByteArrayView name) { return qgetenv(name.toByteArray()); });
+}
+
+QByteArray askerDisplay(const ProcessContext &asker)
+{
+    return displayIdentity(underWayland(), [&asker](QByteArrayView name) {
+        for (const QByteArray &entry : asker.environment.value_or(QList<QByteArray>{}))
+            if (entry.size() > name.size() && entry.startsWith(name) && entry[name.size()] == '=')
+                return entry.mid(name.size() + 1);
+        return QByteArray();
+    });
+}
+
+// What goes on the window rather than to the programs the launcher starts.
+struct Activation {
+    QByteArray startupId;
+    QByteArray token;
+};
+
+Activation takeActivation(ProcessContext &asker)
+{
+    Activation activation;
+    if (asker.environment) {
+        activation.startupId = takeEnvironmentEntry(*asker.environment, "DESKTOP_STARTUP_ID");
+        activation.token = takeEnvironmentEntry(*asker.environment, "XDG_ACTIVATION_TOKEN");
+    }
+    return activation;
+}
+
+void replyStatus(int client, int status)
+{
+    (void)sendAllLocal(client, ZANFOR_SHOW_STATUS + QByteArray::number(status) + '\n', 1000);
+    closeLocalSocket(client);
+}
+
+} // namespace
 
 QString residentSocketPath()
 {
     const QString folder = privateRuntimeFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/zanfor-resident.socket");
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/" ZANFOR_RESIDENT_SOCKET);
 }
 
 int Resident::listenResident(const QString &path) { return listenLocalSocket(path); }
 
-Resident::Resident(int listening, const QString &path, Limits limits)
-    : mConnections(listening, localSocketName(path), {limits.maxBytes, limits.deadlineMs, limits.retryMs},
-                   [this](int client, const ShowRequest &request) { beginCycle(client, request); })
+Resident::Resident(int listening, const QString &path, Options options)
+    : mOptions(options), mDisplay(ownDisplay()),
+      mConnections(listening, localSocketName(path), options.limits,
+                   [this](int client, ProcessContext &&asker) { takeRequest(client, std::move(asker)); }),
+      mWatch(new SocketFileWatch(localSocketName(path), this))
 {
+    connect(mWatch, &SocketFileWatch::lost, this, [this] {
+        mUnreachable = true;
+        if (!cycleOpen())
+            Q_EMIT unreachable();
+    });
     reapChildrenAutomatically();
     setProgramEnd([this] { endCycle(); });
     prepareWindow();
@@ -34,6 +88,7 @@ Resident::~Resident()
     setProgramEnd({});
     if (mClient >= 0)
         closeLocalSocket(mClient);
+    clearAskerContext();
 }
 
 void Resident::prepareWindow()
@@ -45,33 +100,49 @@ void Resident::prepareWindow()
     (void)mWindow->winId();
 }
 
-void Resident::beginCycle(int client, const ShowRequest &request)
+void Resident::takeRequest(int client, ProcessContext &&asker)
 {
-    if (!sendAllLocal(client, "shown\n", 1000)) {
+    // A launcher on another screen than the asker's would be seen by no one: that
+    // asker is better served by a fresh start of its own.
+    if (askerDisplay(asker) != mDisplay || mDisplay.isEmpty()) {
         closeLocalSocket(client);
         return;
     }
+    new ShowHandshake(
+        client, std::move(asker), mOptions.answerDelayMs,
+        [this](int connection, ProcessContext &&context) { serve(connection, std::move(context)); }, this);
+}
+
+void Resident::serve(int client, ProcessContext &&asker)
+{
     if (cycleOpen()) {
         // One launcher at a time: the open one comes to the front instead.
-        QWidget *front =
-            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mWindow.get();
-        front->raise();
-        front->activateWindow();
-        (void)sendAllLocal(client, "status 0\n", 1000);
-        closeLocalSocket(client);
+        bringOpenLauncherForward(std::move(asker));
+        replyStatus(client, 0);
         return;
     }
+    beginCycle(client, std::move(asker));
+}
+
+void Resident::bringOpenLauncherForward(ProcessContext &&asker)
+{
+    const Activation activation = takeActivation(asker);
+    QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mWindow.get();
+    bringBackAsStartedProgram(front, activation.startupId, activation.token);
+}
+
+void Resident::beginCycle(int client, ProcessContext &&asker)
+{
     mClient = client;
-    QList<QByteArray> environment = request.environment;
-    const QByteArray startupId = takeEnvironmentEntry(environment, "DESKTOP_STARTUP_ID");
-    takeProcessContext(request.workingDirectory, environment);
+    const Activation activation = takeActivation(asker);
+    setAskerContext(std::move(asker));
     resetSharedState();
     prepareWindow();
     frmMain *window = mWindow.get();
     window->Form_Load();
     if (mWindow.get() != window || !cycleOpen())
         return; // ended while the settings message was up
-    showAsStartedProgram(window, startupId);
+    showAsStartedProgram(window, activation.startupId, activation.token);
 }
 
 void Resident::endCycle()
@@ -85,10 +156,18 @@ void Resident::endCycle()
             window->hide();
     if (mWindow)
         mWindow.release()->deleteLater();
-    (void)sendAllLocal(mClient, "status 0\n", 1000);
-    closeLocalSocket(mClient);
+    // The style caches what it draws under keys of each window's own palettes, which
+    // no later window has: kept, they would fill the cache to its limit.
+    QPixmapCache::clear();
+    // What the asker handed over goes with its launcher.
+    clearAskerContext();
+    replyStatus(mClient, 0);
     mClient = -1;
     QTimer::singleShot(0, this, [this] {
+        if (mUnreachable) {
+            Q_EMIT unreachable();
+            return;
+        }
         prepareWindow();
         Q_EMIT cycleEnded();
     });

@@ -3,12 +3,14 @@
 #include "app/ShowRequest.h"
 #include "platform/RequestConnections.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
 class frmMain;
+class SocketFileWatch;
 
 /// Where the resident listens: the user's private runtime folder. Empty when there
 /// is none to be had.
@@ -16,20 +18,19 @@ QString residentSocketPath();
 
 /// A resident Zanfor: the toolkit stays initialised and a launcher window stays
 /// built but hidden, and each request of zanfor-show runs one launcher cycle that
-/// behaves as a fresh start would, in the asker's environment and folder. Only the
-/// user's own processes are answered.
+/// behaves as a fresh start would, in the asker's process context. Only the user's
+/// own processes on the resident's own display are answered.
 class Resident final : public QObject {
     Q_OBJECT
 public:
-    struct Limits {
-        qsizetype maxBytes = kMaxShowRequestBytes;
-        int deadlineMs = 5000;
-        int retryMs = 100; ///< after running out of descriptors
+    struct Options {
+        RequestLimits limits{kMaxShowRequestBytes, ZANFOR_SHOW_MAX_HELD, 5000};
+        int answerDelayMs = 0; ///< holds each answer back, for tests
     };
 
     /// Takes over a socket listening at path (see listenResident).
-    Resident(int listening, const QString &path) : Resident(listening, path, Limits{}) {}
-    Resident(int listening, const QString &path, Limits limits);
+    Resident(int listening, const QString &path) : Resident(listening, path, Options{}) {}
+    Resident(int listening, const QString &path, Options options);
     ~Resident() override;
 
     /// Listens at path: -1 with errno EADDRINUSE when a resident of this user is
@@ -42,13 +43,23 @@ public:
 Q_SIGNALS:
     /// A cycle has ended and the next window is ready (for tests).
     void cycleEnded();
+    /// The socket file is no longer this resident's, so no asker can reach it: it has
+    /// done its work (after any open cycle) and the program may end.
+    void unreachable();
 
 private:
-    void beginCycle(int client, const ShowRequest &request);
+    void takeRequest(int client, ProcessContext &&asker);
+    void serve(int client, ProcessContext &&asker);
+    void beginCycle(int client, ProcessContext &&asker);
+    void bringOpenLauncherForward(ProcessContext &&asker);
     void endCycle();
     void prepareWindow();
 
+    Options mOptions;
+    QByteArray mDisplay;
     RequestConnections<ShowRequestReader> mConnections;
+    SocketFileWatch *mWatch;
+    bool mUnreachable = false;
     std::unique_ptr<frmMain> mWindow;
     int mClient = -1;
 };

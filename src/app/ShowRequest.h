@@ -1,29 +1,20 @@
 #pragma once
 
+#include "platform/ProcessContext.h"
+#include "platform/UniqueDescriptor.h"
+#include "show/ShowProtocol.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 
 #include <optional>
+#include <vector>
 
-/// What zanfor-show sends the resident: the first line "zanfor-show 1", then the
-/// client's working directory and each of its environment entries, every one ended
-/// by a NUL byte, then one more NUL. The resident answers "shown\n" once it has the
-/// request and "status N\n" when that launcher cycle has ended.
-struct ShowRequest {
-    QByteArray workingDirectory;
-    QList<QByteArray> environment; ///< "NAME=value" entries
-};
+inline constexpr QByteArrayView kShowRequestHeader = ZANFOR_SHOW_HEADER;
+inline constexpr qsizetype kMaxShowRequestBytes = ZANFOR_SHOW_MAX_REQUEST;
 
-inline constexpr QByteArrayView kShowRequestHeader = "zanfor-show 1\n";
-/// More than any environment execve accepts (ARG_MAX is 2 MiB here).
-inline constexpr qsizetype kMaxShowRequestBytes = 4 * 1024 * 1024;
-
-/// Takes every entry of that name out of environment ("NAME=value" entries) and
-/// gives the value of the last, or an empty array where there is none.
-QByteArray takeEnvironmentEntry(QList<QByteArray> &environment, QByteArrayView name);
-
-/// Gathers a request from the pieces a connection delivers.
+/// Gathers a request of zanfor-show (see show/ShowProtocol.h) from the pieces and
+/// descriptors a connection delivers: the asker's process context.
 class ShowRequestReader {
 public:
     enum class State { Incomplete, Complete, Refused };
@@ -31,13 +22,24 @@ public:
     explicit ShowRequestReader(qsizetype maxBytes = kMaxShowRequestBytes) : mMaxBytes(maxBytes) {}
     /// Once Complete or Refused, further bytes change nothing.
     State add(QByteArrayView bytes);
-    const std::optional<ShowRequest> &request() const { return mRequest; }
+    /// The descriptors that came with the bytes; false when there are more than
+    /// standard streams.
+    bool addDescriptors(std::vector<UniqueDescriptor> &&descriptors);
+    const std::optional<ProcessContext> &request() const { return mRequest; }
+    std::optional<ProcessContext> takeRequest() { return std::exchange(mRequest, std::nullopt); }
 
 private:
     State parse();
+    bool takeStreams(ProcessContext &context, QByteArrayView streams);
 
     qsizetype mMaxBytes;
     QByteArray mBytes;
+    std::vector<UniqueDescriptor> mDescriptors;
     State mState = State::Incomplete;
-    std::optional<ShowRequest> mRequest;
+    std::optional<ProcessContext> mRequest;
 };
+
+/// The text of the fields that describe this process's own context, as zanfor-show
+/// would send them for it (for tests, and the same rules both ways).
+QByteArray showRequestFields(mode_t fileMask, int niceValue, const QList<ResourceLimit> &limits,
+                             const QList<int> &streams);

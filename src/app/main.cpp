@@ -50,6 +50,8 @@ int main(int argc, char *argv[])
         // Hidden windows are all it has between cycles; it ends only when told to.
         QApplication::setQuitOnLastWindowClosed(false);
         Resident resident(listening, socketPath);
+        // Replaced or removed: another resident serves now, or none can be reached.
+        QObject::connect(&resident, &Resident::unreachable, &app, &QCoreApplication::quit);
         return app.exec();
     }
     frmMain window;

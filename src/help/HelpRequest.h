@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 /// What a help request asks the viewer to show.
 struct HelpRequest {
@@ -38,6 +39,7 @@ public:
     State state() const { return mState; }
     /// The request, once complete.
     const std::optional<HelpRequest> &request() const { return mRequest; }
+    std::optional<HelpRequest> takeRequest() { return std::exchange(mRequest, std::nullopt); }
 
 private:
     qsizetype mMaxBytes;

@@ -2,7 +2,9 @@
 
 #include "platform/LocalSocket.h"
 
-HelpRequestServer::HelpRequestServer(Limits limits, QObject *parent) : QObject(parent), mLimits(limits) {}
+HelpRequestServer::HelpRequestServer(RequestLimits limits, QObject *parent) : QObject(parent), mLimits(limits)
+{
+}
 
 HelpRequestServer::~HelpRequestServer() = default;
 
@@ -12,9 +14,7 @@ bool HelpRequestServer::listen(const QString &path)
     if (listening < 0)
         return false;
     mConnections = std::make_unique<RequestConnections<HelpRequestReader>>(
-        listening, localSocketName(path),
-        RequestConnections<HelpRequestReader>::Limits{mLimits.maxBytes, mLimits.deadlineMs, mLimits.retryMs},
-        [this](int connection, const HelpRequest &request) {
+        listening, localSocketName(path), mLimits, [this](int connection, HelpRequest &&request) {
             closeLocalSocket(connection);
             Q_EMIT requestReceived(request);
         });

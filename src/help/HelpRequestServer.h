@@ -14,14 +14,10 @@
 class HelpRequestServer final : public QObject {
     Q_OBJECT
 public:
-    struct Limits {
-        qsizetype maxBytes = kMaxHelpRequestBytes;
-        int deadlineMs = 5000;
-        int retryMs = 100; ///< after running out of descriptors
-    };
+    static constexpr RequestLimits kLimits{kMaxHelpRequestBytes, 64 * kMaxHelpRequestBytes, 5000};
 
-    explicit HelpRequestServer(QObject *parent = nullptr) : HelpRequestServer(Limits{}, parent) {}
-    explicit HelpRequestServer(Limits limits, QObject *parent = nullptr);
+    explicit HelpRequestServer(QObject *parent = nullptr) : HelpRequestServer(kLimits, parent) {}
+    explicit HelpRequestServer(RequestLimits limits, QObject *parent = nullptr);
     ~HelpRequestServer() override;
 
     /// False (errno set) when it cannot listen there, EADDRINUSE when a viewer of
@@ -34,6 +30,6 @@ Q_SIGNALS:
     void requestReceived(const HelpRequest &request);
 
 private:
-    Limits mLimits;
+    RequestLimits mLimits;
     std::unique_ptr<RequestConnections<HelpRequestReader>> mConnections;
 };

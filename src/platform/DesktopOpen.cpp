@@ -1,6 +1,7 @@
 #include "platform/DesktopOpen.h"
 
 #include "platform/DesktopOpenModule.h"
+#include "platform/ProcessContext.h"
 #include "platform/ShellCodes.h"
 
 #include <QCoreApplication>
@@ -31,5 +32,9 @@ quint16 openWithDesktop(const QString &path, const QString &directory)
 {
     static const DesktopOpenEntry entry = loadEntry();
     // Without the module nothing can open documents: as when no application is set.
-    return entry ? entry(&path, &directory) : ShellCode::noAssociation;
+    if (!entry)
+        return ShellCode::noAssociation;
+    AskerLaunch launch = prepareAskerLaunch();
+    const DesktopOpenRequest request{&path, &directory, launch.environment(), &launch.setup};
+    return entry(&request);
 }

@@ -1,12 +1,16 @@
 #include "platform/DesktopOpenModule.h"
 
+#include "platform/ChildSetup.h"
 #include "platform/ShellCodes.h"
 
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
+
+extern char **environ;
 
 #include <QFile>
 
@@ -20,23 +24,39 @@ template <typename T> struct GUnref {
 };
 template <typename T> using GObjectPtr = std::unique_ptr<T, GUnref<T>>;
 
-struct ChildSetup {
+struct ChildPreparation {
     const char *directory = nullptr; // null: leave the entry's own Path in force
+    const ChildSetup *setup = nullptr;
 };
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
+// Runs in the child between fork and exec, after GLib has set the streams up: only
+// async-signal-safe calls.
 void prepareChild(gpointer data)
 {
-    const auto *setup = static_cast<const ChildSetup *>(data);
-    if (setup->directory)
-        (void)chdir(setup->directory);
-    setsid();
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::signal(signal, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const auto *preparation = static_cast<const ChildPreparation *>(data);
+    if (preparation->directory)
+        (void)chdir(preparation->directory);
+    detachChild();
+    const ChildSetup &setup = *preparation->setup;
+    applyAskerAttributes(setup);
+    for (int i = 0; i < 3; ++i)
+        if (setup.hasStreams && setup.streams[i] < 0)
+            (void)close(i); // closed for the asker: closed for its program
 }
+
+// GLib takes the environment of a launch from environ when no launch context gives
+// one, and a context can only be given it one variable at a time (each a scan of
+// all): for the call, environ is the asker's. Restored at the end of the scope.
+class AskerEnvironment final {
+public:
+    explicit AskerEnvironment(char **environment) : mOwn(std::exchange(environ, environment)) {}
+    ~AskerEnvironment() { environ = mOwn; }
+    AskerEnvironment(const AskerEnvironment &) = delete;
+    AskerEnvironment &operator=(const AskerEnvironment &) = delete;
+
+private:
+    char **mOwn;
+};
 
 // GLib's spawn errors name the errno value they stand for; the one table maps it.
 int errnoOfSpawnError(int code)
@@ -100,17 +120,21 @@ void flushSessionBus()
     }
 }
 
-quint16 launch(GAppInfo *app, GList *uris, const QByteArray &directory)
+quint16 launch(GAppInfo *app, GList *uris, const QByteArray &directory, const DesktopOpenRequest &request)
 {
-    ChildSetup setup;
+    ChildPreparation preparation;
+    preparation.setup = request.setup;
     if (!directory.isEmpty())
-        setup.directory = directory.constData();
+        preparation.directory = directory.constData();
+    const ChildSetup &setup = *request.setup;
+    const auto stream = [&setup](int i) { return setup.hasStreams ? setup.streams[i] : -1; };
     GError *error = nullptr;
     gboolean started = FALSE;
+    AskerEnvironment environment(request.environment);
     if (G_IS_DESKTOP_APP_INFO(app)) {
-        started = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), uris, nullptr,
-                                                            G_SPAWN_SEARCH_PATH, prepareChild, &setup,
-                                                            nullptr, nullptr, &error);
+        started = g_desktop_app_info_launch_uris_as_manager_with_fds(
+            G_DESKTOP_APP_INFO(app), uris, nullptr, G_SPAWN_SEARCH_PATH, prepareChild, &preparation, nullptr,
+            nullptr, stream(0), stream(1), stream(2), &error);
     } else {
         started = g_app_info_launch_uris(app, uris, nullptr, &error);
     }
@@ -124,18 +148,18 @@ quint16 launch(GAppInfo *app, GList *uris, const QByteArray &directory)
 } // namespace
 
 // The module's one entry, found by name with dlsym.
-extern "C" __attribute__((visibility("default"))) quint16 zanforOpenWithDesktop(const QString *pathArgument,
-                                                                                const QString *directory)
+extern "C" __attribute__((visibility("default"))) quint16
+zanforOpenWithDesktop(const DesktopOpenRequest *request)
 {
-    const QString &path = *pathArgument;
+    const QString &path = *request->path;
     const QByteArray localPath = QFile::encodeName(path);
-    const QByteArray localDirectory = QFile::encodeName(*directory);
+    const QByteArray localDirectory = QFile::encodeName(*request->directory);
 
     if (path.endsWith(QStringLiteral(".desktop"))) {
         GObjectPtr<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(localPath.constData()));
         if (!entry)
             return ShellCode::invalidProgram; // not a valid desktop entry
-        return launch(G_APP_INFO(entry.get()), nullptr, localDirectory);
+        return launch(G_APP_INFO(entry.get()), nullptr, localDirectory, *request);
     }
 
     GObjectPtr<GFile> file(g_file_new_for_path(localPath.constData()));
@@ -154,7 +178,7 @@ extern "C" __attribute__((visibility("default"))) quint16 zanforOpenWithDesktop(
         return ShellCode::noAssociation;
     char *uri = g_file_get_uri(file.get());
     GList uris{uri, nullptr, nullptr};
-    const quint16 code = launch(app.get(), &uris, localDirectory);
+    const quint16 code = launch(app.get(), &uris, localDirectory, *request);
     g_free(uri);
     return code;
 }

@@ -9,4 +9,11 @@
 
 /// The entry's name, and its type: what openWithDesktop does.
 inline constexpr char kDesktopOpenEntry[] = "zanforOpenWithDesktop";
-using DesktopOpenEntry = quint16 (*)(const QString *path, const QString *directory);
+struct ChildSetup;
+struct DesktopOpenRequest {
+    const QString *path;
+    const QString *directory;
+    char **environment; ///< what the started application gets
+    const ChildSetup *setup;
+};
+using DesktopOpenEntry = quint16 (*)(const DesktopOpenRequest *request);

@@ -156,6 +156,39 @@ qsizetype receiveLocal(int socket, char *buffer, qsizetype size)
     return n;
 }
 
+qsizetype receiveLocal(int socket, char *buffer, qsizetype size, std::vector<UniqueDescriptor> &descriptors)
+{
+    // Room for a few more than the three standard streams a client hands over.
+    alignas(cmsghdr) char control[CMSG_SPACE(8 * sizeof(int))];
+    iovec piece{buffer, std::size_t(size)};
+    msghdr message{};
+    message.msg_iov = &piece;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do
+        n = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return n;
+    for (cmsghdr *header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int fd;
+            std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+            descriptors.emplace_back(fd);
+        }
+    }
+    if (message.msg_flags & MSG_CTRUNC) {
+        errno = EMSGSIZE;
+        return -1;
+    }
+    return n;
+}
+
 void closeLocalSocket(int socket)
 {
     if (socket >= 0)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/UniqueDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -28,6 +31,10 @@ bool sendAllLocal(int socket, const QByteArray &bytes, int timeoutMs);
 /// What is there to read, at most size bytes: > 0 read, 0 the other end closed,
 /// -1 nothing now (EAGAIN) or failed.
 qsizetype receiveLocal(int socket, char *buffer, qsizetype size);
+/// As receiveLocal, and the descriptors that came with those bytes are appended to
+/// descriptors (close-on-exec). Bytes that came with more descriptors than fit in
+/// one message fail with EMSGSIZE, the ones that did fit closed.
+qsizetype receiveLocal(int socket, char *buffer, qsizetype size, std::vector<UniqueDescriptor> &descriptors);
 void closeLocalSocket(int socket);
 /// A socket file as it was when the socket started listening there.
 struct LocalSocketName {

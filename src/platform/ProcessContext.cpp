@@ -1,21 +1,96 @@
 #include "platform/ProcessContext.h"
 
 #include <csignal>
-#include <cstdlib>
 
 #include <unistd.h>
 
-void takeProcessContext(const QByteArray &workingDirectory, const QList<QByteArray> &environment)
+extern char **environ;
+
+namespace {
+
+ProcessContext &current()
 {
-    clearenv();
-    for (const QByteArray &entry : environment) {
-        const qsizetype equals = entry.indexOf('=');
-        if (equals <= 0)
-            continue;
-        setenv(entry.left(equals).constData(), entry.constData() + equals + 1, 1);
+    static ProcessContext context;
+    return context;
+}
+
+bool isEntryOf(const QByteArray &entry, QByteArrayView name)
+{
+    return entry.size() > name.size() && entry.startsWith(name) && entry[name.size()] == '=';
+}
+
+} // namespace
+
+const ProcessContext &askerContext() { return current(); }
+
+void setAskerContext(ProcessContext context)
+{
+    current() = std::move(context);
+    const QByteArray &folder = current().folder;
+    if (folder.isEmpty() || chdir(folder.constData()) != 0)
+        (void)chdir("/"); // as a fresh start in a folder that has gone would be left
+}
+
+void clearAskerContext()
+{
+    current() = ProcessContext{};
+    (void)chdir("/"); // "/" is always there
+}
+
+QByteArray askerVariable(QByteArrayView name)
+{
+    const ProcessContext &context = current();
+    if (!context.environment)
+        return qgetenv(name.toByteArray().constData());
+    // The first entry wins, as getenv finds it.
+    for (const QByteArray &entry : *context.environment)
+        if (isEntryOf(entry, name))
+            return entry.mid(name.size() + 1);
+    return {};
+}
+
+AskerLaunch prepareAskerLaunch()
+{
+    const ProcessContext &context = current();
+    AskerLaunch launch;
+    ChildSetup &setup = launch.setup;
+    if (context.standardStreams) {
+        setup.hasStreams = true;
+        for (std::size_t i = 0; i < 3; ++i)
+            setup.streams[i] = (*context.standardStreams)[i].get();
     }
-    if (workingDirectory.isEmpty() || chdir(workingDirectory.constData()) != 0)
-        (void)chdir("/");
+    if (context.fileMask)
+        setup.fileMask = int(*context.fileMask);
+    if (context.niceValue) {
+        setup.hasNiceValue = true;
+        setup.niceValue = *context.niceValue;
+    }
+    for (const ResourceLimit &limit : context.limits) {
+        if (setup.limitCount == RLIM_NLIMITS)
+            break;
+        setup.limits[setup.limitCount++] = {limit.resource, {rlim_t(limit.soft), rlim_t(limit.hard)}};
+    }
+    if (context.environment) {
+        launch.askerEnvironment.reserve(std::size_t(context.environment->size()) + 1);
+        for (const QByteArray &entry : *context.environment)
+            launch.askerEnvironment.push_back(const_cast<char *>(entry.constData())); // exec only reads it
+        launch.askerEnvironment.push_back(nullptr);
+    }
+    return launch;
+}
+
+char **AskerLaunch::environment() { return askerEnvironment.empty() ? environ : askerEnvironment.data(); }
+
+QByteArray takeEnvironmentEntry(QList<QByteArray> &environment, QByteArrayView name)
+{
+    QByteArray value;
+    environment.removeIf([&](const QByteArray &entry) {
+        const bool named = isEntryOf(entry, name);
+        if (named)
+            value = entry.mid(name.size() + 1);
+        return named;
+    });
+    return value;
 }
 
 void reapChildrenAutomatically()
@@ -24,5 +99,5 @@ void reapChildrenAutomatically()
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_NOCLDWAIT;
-    sigaction(SIGCHLD, &action, nullptr);
+    (void)sigaction(SIGCHLD, &action, nullptr); // only fails for an invalid signal
 }

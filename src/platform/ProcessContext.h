@@ -1,13 +1,68 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "platform/ChildSetup.h"
+#include "platform/UniqueDescriptor.h"
 
-/// Makes this process's environment exactly the entries given ("NAME=value") and its
-/// working directory the one given ("/" when that cannot be entered), so that what
-/// it starts and every path it works out (the settings file, PATH) are as if the
-/// asking program had started Zanfor itself.
-void takeProcessContext(const QByteArray &workingDirectory, const QList<QByteArray> &environment);
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include <sys/types.h>
+
+/// One resource limit, as getrlimit gives it (RLIM_INFINITY for none).
+struct ResourceLimit {
+    int resource = 0;
+    quint64 soft = 0;
+    quint64 hard = 0;
+    friend bool operator==(const ResourceLimit &, const ResourceLimit &) = default;
+};
+
+/// What a program that Zanfor starts inherits from whoever asked for the launcher.
+/// A fresh Zanfor is that asker's own child and needs none of it: every part left
+/// unset means "as this process has it". A resident Zanfor serves many askers from
+/// one long-lived process; it carries each asker's context as this value and applies
+/// it only in the children it starts, never to itself, so nothing of one asker
+/// reaches the next and nothing grows over its uptime.
+struct ProcessContext {
+    QByteArray folder;
+    std::optional<QList<QByteArray>> environment; ///< "NAME=value" entries
+    std::optional<mode_t> fileMask;
+    std::optional<int> niceValue;
+    QList<ResourceLimit> limits;
+    /// Standard input, output and error; a slot holding -1 stands for a closed one.
+    std::optional<std::array<UniqueDescriptor, 3>> standardStreams;
+};
+
+/// The context of the launcher now shown: this process's own unless set.
+const ProcessContext &askerContext();
+/// Also moves this process into the asker's folder (or "/" where it cannot), so that
+/// relative names, the file dialog and started programs start from there.
+void setAskerContext(ProcessContext context);
+/// Back to this process's own, closing what the last asker handed over, in "/" so as
+/// to hold no folder of the last asker's.
+void clearAskerContext();
+
+/// A variable of the asker's environment; a null array when it has none of that name.
+QByteArray askerVariable(QByteArrayView name);
+
+/// What a program started now needs of the asker, made ready before the fork.
+struct AskerLaunch {
+    ChildSetup setup;
+    /// Null-ended, pointing into the asker's context; this process's own environ
+    /// where the asker is this process.
+    std::vector<char *> askerEnvironment;
+    char **environment();
+};
+AskerLaunch prepareAskerLaunch();
+
+/// Takes every entry of that name out of environment ("NAME=value" entries) and
+/// gives the value of the last, or an empty array where there is none.
+QByteArray takeEnvironmentEntry(QList<QByteArray> &environment, QByteArrayView name);
 
 /// Children that end are reaped by the system: a long-running Zanfor starts
 /// programs without waiting for them, and none may stay behind as a zombie.

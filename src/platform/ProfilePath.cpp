@@ -1,13 +1,16 @@
 #include "platform/ProfilePath.h"
 
+#include "platform/ProcessContext.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 QString homeDirectory()
 {
-    const QString home = qEnvironmentVariable("HOME");
+    const QString home = QFile::decodeName(askerVariable("HOME"));
     if (!home.isEmpty())
         return home;
     if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
@@ -18,7 +21,7 @@ QString homeDirectory()
 QString profileFilePath(const QString &bareName)
 {
     // Qt's QStandardPaths accepts a relative XDG_CONFIG_HOME; the XDG rules say to ignore it.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString base = QFile::decodeName(askerVariable("XDG_CONFIG_HOME"));
     if (!QFileInfo(base).isAbsolute())
         base = homeDirectory() + QStringLiteral("/.config");
     return base + QStringLiteral("/zanfor/") + bareName;

@@ -14,25 +14,30 @@
 #include <utility>
 #include <vector>
 
+/// How much the connections of one listening socket may hold, and for how long.
+struct RequestLimits {
+    qsizetype maxBytes;      ///< one request
+    qsizetype maxTotalBytes; ///< all requests being read at once
+    int deadlineMs;          ///< from the connection to its complete request
+    int retryMs = 100;       ///< after running out of descriptors
+};
+
 /// The connections that a listening socket takes, for requests that a Reader
-/// gathers: add(bytes) gives Incomplete, Complete or Refused, and request() the
-/// request once complete. Only processes of this user are read from. A connection
-/// is closed when its request is refused, outgrows the reader's limit or is not
-/// complete by the deadline. When descriptors run out it keeps listening and takes
-/// the next connection once one is free. The listening socket, and its name in the
-/// file system, go with it.
+/// gathers: add(bytes) gives Incomplete, Complete or Refused, and takeRequest() the
+/// request once complete. A Reader with addDescriptors(vector&&) also takes the
+/// descriptors a client sends; for any other, a connection that sends one is
+/// refused. Only processes of this user are read from. A connection is closed when
+/// its request is refused, outgrows its limit or the total that all connections may
+/// hold, or is not complete by the deadline. When descriptors run out it keeps
+/// listening and takes the next connection once one is free. The listening socket,
+/// and its name in the file system, go with it.
 template <class Reader> class RequestConnections final {
 public:
-    using Request = std::decay_t<decltype(*std::declval<const Reader &>().request())>;
+    using Request = typename std::decay_t<decltype(std::declval<Reader &>().takeRequest())>::value_type;
     /// Called with a complete request's connection, which it takes over.
-    using Handler = std::function<void(int connection, const Request &request)>;
-    struct Limits {
-        qsizetype maxBytes;
-        int deadlineMs;
-        int retryMs; ///< after running out of descriptors
-    };
+    using Handler = std::function<void(int connection, Request &&request)>;
 
-    RequestConnections(int listening, LocalSocketName name, Limits limits, Handler handler)
+    RequestConnections(int listening, LocalSocketName name, RequestLimits limits, Handler handler)
         : mListening(listening), mName(std::move(name)), mLimits(limits), mHandler(std::move(handler)),
           mNotifier(new QSocketNotifier(listening, QSocketNotifier::Read))
     {
@@ -60,9 +65,16 @@ private:
         int fd = -1;
         QSocketNotifier *notifier = nullptr;
         QTimer *deadline = nullptr;
+        qsizetype received = 0;
         Reader reader;
 
         explicit Connection(qsizetype maxBytes) : reader(maxBytes) {}
+    };
+
+    static constexpr bool kTakesDescriptors =
+        requires(Reader reader, std::vector<UniqueDescriptor> descriptors)
+    {
+        reader.addDescriptors(std::move(descriptors));
     };
 
     void acceptPending()
@@ -104,23 +116,32 @@ private:
     {
         char buffer[16384];
         for (;;) {
-            const qsizetype n = receiveLocal(connection->fd, buffer, sizeof buffer);
+            std::vector<UniqueDescriptor> descriptors;
+            const qsizetype n = receiveLocal(connection->fd, buffer, sizeof buffer, descriptors);
             if (n < 0 && errno == EAGAIN)
                 return;
-            if (n <= 0) { // closed before the request was complete, or failed
+            if (n <= 0 || mHeldBytes + n > mLimits.maxTotalBytes) {
+                // Closed before the request was complete, failed, or more than all
+                // connections together may hold: this one goes, the others stay.
+                drop(connection);
+                return;
+            }
+            connection->received += n;
+            mHeldBytes += n;
+            if (!descriptors.empty() && !takeDescriptors(connection->reader, std::move(descriptors))) {
                 drop(connection);
                 return;
             }
             if (connection->reader.add(QByteArrayView(buffer, n)) == Reader::State::Incomplete)
                 continue;
-            const auto request = connection->reader.request();
+            auto request = connection->reader.takeRequest();
             // The handler may open windows and run their event loops: the connection
             // is done with first, and its descriptor is the handler's.
             const int fd = connection->fd;
             connection->fd = -1;
             drop(connection);
             if (request)
-                mHandler(fd, *request);
+                mHandler(fd, std::move(*request));
             else
                 closeLocalSocket(fd);
             return;
@@ -140,13 +161,23 @@ private:
         connection->deadline->deleteLater();
         if (connection->fd >= 0)
             closeLocalSocket(connection->fd);
+        mHeldBytes -= connection->received;
         mConnections.erase(it);
+    }
+
+    static bool takeDescriptors(Reader &reader, std::vector<UniqueDescriptor> &&descriptors)
+    {
+        if constexpr (kTakesDescriptors)
+            return reader.addDescriptors(std::move(descriptors));
+        else
+            return false;
     }
 
     int mListening;
     LocalSocketName mName;
-    Limits mLimits;
+    RequestLimits mLimits;
     Handler mHandler;
+    qsizetype mHeldBytes = 0;
     QSocketNotifier *mNotifier;
     std::vector<std::unique_ptr<Connection>> mConnections;
 };

@@ -1,48 +1,87 @@
 #include "platform/Spawn.h"
 
-#include <csignal>
-#include <cstring>
+#include "platform/ProcessContext.h"
+
+#include <cerrno>
 #include <vector>
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+namespace {
+
+// The child of the fork, a copy of a threaded process: only system calls until exec.
+// A failure goes back to the parent as its errno value through report.
+[[noreturn]] void runChild(const char *program, char **argv, AskerLaunch &launch, const char *directory,
+                           int report)
+{
+    int error = 0;
+    if (!takeAskerStreams(launch.setup))
+        error = errno;
+    detachChild();
+    applyAskerAttributes(launch.setup);
+    if (!error && directory && chdir(directory) != 0)
+        error = errno;
+    if (!error) {
+        // Nothing of Zanfor's but the standard streams; the report closes on exec.
+        if (report > 3)
+            (void)close_range(3, unsigned(report) - 1, 0);
+        (void)close_range(unsigned(report) + 1, ~0U, 0);
+        execve(program, argv, launch.environment());
+        error = errno;
+    }
+    (void)!write(report, &error, sizeof error);
+    _exit(127);
+}
+
+} // namespace
 
 int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &directory)
 {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // NOTE: sigfillset leaves out glibc's two internal signals, which its posix_spawn
-    // then sets to ignored in the child, and an ignored signal stays ignored across
-    // exec. Setting every bit by hand asks for their default handling as well.
-    sigset_t all;
-    std::memset(&all, 0xff, sizeof all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!directory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-
     QList<QByteArray> texts{program};
     texts += arguments;
     std::vector<char *> argv;
     for (QByteArray &text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
-    pid_t child = 0;
-    // glibc reports a failed exec as posix_spawn's own result.
-    const int error = posix_spawn(&child, program.constData(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    AskerLaunch launch = prepareAskerLaunch();
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    // Above the standard streams, which the child may replace.
+    if (report[1] < 3) {
+        const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
+        close(report[1]);
+        report[1] = moved;
+    }
+    if (report[1] < 0) {
+        close(report[0]);
+        return EMFILE;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        runChild(program.constData(), argv.data(), launch,
+                 directory.isEmpty() ? nullptr : directory.constData(), report[1]);
+    }
+    const int forkError = errno;
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        return forkError;
+    }
+    int error = 0;
+    ssize_t n;
+    do
+        n = read(report[0], &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n != sizeof error)
+        return 0;                     // the report closed on exec: started
+    (void)waitpid(child, nullptr, 0); // gone already; not left as a zombie
     return error;
 }
 
@@ -58,7 +97,7 @@ bool isExecutableFile(const QByteArray &path)
 
 QByteArray findOnPath(const QByteArray &name)
 {
-    QByteArray path = qgetenv("PATH");
+    QByteArray path = askerVariable("PATH");
     if (path.isNull())
         path = "/usr/local/bin:/usr/bin:/bin";
     for (const QByteArray &entry : path.split(':')) {

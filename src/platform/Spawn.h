@@ -5,9 +5,9 @@
 
 /// Starts program (a path) with arguments, without waiting for it, the way every
 /// program Zanfor starts is started: a session of its own, default handling of
-/// every signal, an empty signal mask, no descriptors but 0, 1 and 2, Zanfor's
-/// environment. It outlives Zanfor. A non-empty directory becomes its working
-/// directory. Returns 0 when started, else the errno value of the failure.
+/// every signal, an empty signal mask, no descriptors but 0, 1 and 2, and otherwise
+/// what the asker's own child would have (see ProcessContext.h). It outlives Zanfor. A non-empty directory
+/// becomes its working directory. Returns 0 when started, else the errno value of the failure.
 int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
                   const QByteArray &directory = {});
 

@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -21,6 +23,8 @@ struct Atoms {
     xcb_atom_t serverTime = XCB_ATOM_NONE; ///< a property of our own, changed to learn the time
     xcb_atom_t startupInfoBegin = XCB_ATOM_NONE;
     xcb_atom_t startupInfo = XCB_ATOM_NONE;
+    xcb_atom_t userTime = XCB_ATOM_NONE;
+    xcb_atom_t userTimeWindow = XCB_ATOM_NONE;
 };
 
 // Asked for once, all in one round trip: a name keeps its atom as long as the
@@ -28,8 +32,9 @@ struct Atoms {
 const Atoms &atoms(xcb_connection_t *connection)
 {
     static const Atoms interned = [connection] {
-        const char *const names[] = {"_NET_STARTUP_ID", "UTF8_STRING", "_ZANFOR_SERVER_TIME",
-                                     "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO"};
+        const char *const names[] = {"_NET_STARTUP_ID",         "UTF8_STRING",       "_ZANFOR_SERVER_TIME",
+                                     "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_WM_USER_TIME",
+                                     "_NET_WM_USER_TIME_WINDOW"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t i = 0; i < std::size(names); ++i)
             cookies[i] =
@@ -40,7 +45,7 @@ const Atoms &atoms(xcb_connection_t *connection)
             found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
         }
-        return Atoms{found[0], found[1], found[2], found[3], found[4]};
+        return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6]};
     }();
     return interned;
 }
@@ -91,10 +96,11 @@ void sendStartupRemove(xcb_connection_t *connection, xcb_window_t window, const 
 
 // The toolkit keeps the time of the last event it read and stamps a window it maps
 // with it. A change to a property of the window's own comes back with the server's
-// present time, and the toolkit takes that time on when it reads the change.
+// present time, and the toolkit takes that time on when it reads the change; then
+// is given it too (0 when it never came).
 class ServerTimeWait final : public QObject, public QAbstractNativeEventFilter {
 public:
-    ServerTimeWait(xcb_window_t window, xcb_atom_t atom, std::function<void()> then)
+    ServerTimeWait(xcb_window_t window, xcb_atom_t atom, std::function<void(xcb_timestamp_t)> then)
         : mWindow(window), mAtom(atom), mThen(std::move(then))
     {
         qApp->installNativeEventFilter(this);
@@ -111,9 +117,11 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-        if (change->window == mWindow && change->atom == mAtom)
+        if (change->window == mWindow && change->atom == mAtom) {
+            mTime = change->time;
             // Once the toolkit has handled the event itself.
             QTimer::singleShot(0, this, [this] { finish(); });
+        }
         return false;
     }
 
@@ -122,44 +130,144 @@ private:
     {
         if (!mThen)
             return;
-        const std::function<void()> then = std::move(mThen);
+        const std::function<void(xcb_timestamp_t)> then = std::move(mThen);
         mThen = nullptr;
         deleteLater();
-        then();
+        then(mTime);
     }
 
     xcb_window_t mWindow;
     xcb_atom_t mAtom;
-    std::function<void()> mThen;
+    xcb_timestamp_t mTime = 0;
+    std::function<void(xcb_timestamp_t)> mThen;
+};
+
+xcb_connection_t *xConnection()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+void setStartupId(xcb_connection_t *connection, xcb_window_t id, const QByteArray &startupId)
+{
+    if (startupId.isEmpty())
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms(connection).startupId,
+                        atoms(connection).utf8String, 8, static_cast<uint32_t>(startupId.size()),
+                        startupId.constData());
+}
+
+// Asks for the server's present time on the window's own probe property, and runs
+// then once the toolkit has it.
+void afterServerTime(xcb_connection_t *connection, xcb_window_t id, std::function<void(xcb_timestamp_t)> then)
+{
+    const xcb_atom_t probe = atoms(connection).serverTime;
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, probe, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(connection);
+    new ServerTimeWait(id, probe, std::move(then));
+}
+
+// The window where the toolkit keeps the user time of window: a window of its own
+// that _NET_WM_USER_TIME_WINDOW names, else the window itself.
+xcb_window_t userTimeWindowOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, atoms(connection).userTimeWindow, XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    xcb_window_t found = window;
+    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
+        std::memcpy(&found, xcb_get_property_value(reply), sizeof found);
+    std::free(reply);
+    return found;
+}
+
+// The token of xdg-activation is read by the toolkit from this variable (and taken
+// out) when a window asks to be activated. Set from a buffer of our own, since
+// setenv keeps every value it was ever given.
+class ActivationTokenVariable final {
+public:
+    explicit ActivationTokenVariable(const QByteArray &token)
+    {
+        if (token.isEmpty())
+            return;
+        static QByteArray entry;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+        entry = "XDG_ACTIVATION_TOKEN=" + token;
+        putenv(entry.data());
+        mSet = true;
+    }
+    ~ActivationTokenVariable()
+    {
+        if (mSet)
+            unsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    ActivationTokenVariable(const ActivationTokenVariable &) = delete;
+    ActivationTokenVariable &operator=(const ActivationTokenVariable &) = delete;
+
+private:
+    bool mSet = false;
 };
 
 } // namespace
 
-void showAsStartedProgram(QWidget *window, const QByteArray &startupId)
+void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken)
 {
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = xConnection();
     if (!connection) {
+        const ActivationTokenVariable token(activationToken);
         window->show();
         window->activateWindow();
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
-    if (!startupId.isEmpty()) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms(connection).startupId,
-                            atoms(connection).utf8String, 8, static_cast<uint32_t>(startupId.size()),
-                            startupId.constData());
-    }
-    const xcb_atom_t probe = atoms(connection).serverTime;
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, probe, XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(connection);
+    setStartupId(connection, id, startupId);
     QPointer<QWidget> target = window;
-    new ServerTimeWait(id, probe, [target, connection, id, startupId] {
+    afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t) {
         if (!target)
             return;
         target->show();
         target->activateWindow();
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
+    });
+}
+
+void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
+                               const QByteArray &activationToken)
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection) {
+        if (!activationToken.isEmpty() || !window->windowHandle()) {
+            const ActivationTokenVariable token(activationToken);
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+        // Without a token a compositor lets no window take the focus, but it gives the
+        // focus to a window that is mapped afresh. The native window goes and comes
+        // back, not the widget: a dialog that is hidden ends its modal loop.
+        QWindow *native = window->windowHandle();
+        native->setVisible(false);
+        native->setVisible(true);
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    setStartupId(connection, id, startupId);
+    QPointer<QWidget> target = window;
+    afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
+        if (!target)
+            return;
+        // A window manager that keeps focus from windows the user has not used lately
+        // compares this time with the other windows': the press is the latest use.
+        if (time != 0) {
+            const uint32_t value = time;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, userTimeWindowOf(connection, id),
+                                atoms(connection).userTime, XCB_ATOM_CARDINAL, 32, 1, &value);
+        }
+        target->raise();
+        target->activateWindow();
+        if (!startupId.isEmpty())
+            sendStartupRemove(connection, id, startupId);
+        xcb_flush(connection);
     });
 }

@@ -12,6 +12,13 @@ class QWidget;
 /// window and its launch feedback is ended once the window is up, and the toolkit's
 /// time stamp, which otherwise dates from whatever this process last heard from the
 /// server, is brought up to the server's time first. On Wayland the asker's
-/// activation token is in the environment, where the toolkit takes it when the
-/// window asks to be activated.
-void showAsStartedProgram(QWidget *window, const QByteArray &startupId);
+/// activation token (its XDG_ACTIVATION_TOKEN, may be empty) goes with the window's
+/// request to be activated.
+void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken);
+
+/// Brings a window that is shown already to the front with the keyboard focus, for a
+/// new asker, as a fresh map would: on X its user time becomes the server's present
+/// and the new startup id is completed; on Wayland the token asks for activation, and
+/// without one the window is mapped afresh.
+void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
+                               const QByteArray &activationToken);

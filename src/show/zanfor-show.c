@@ -1,16 +1,22 @@
 /* zanfor-show: what the hotkey runs. It asks a resident Zanfor (zanfor --resident)
- * to show the launcher in this program's environment and folder, waits until that
- * launcher has ended and exits with its status. When no resident answers within
- * 100 ms, or the resident goes away before the end, it becomes zanfor itself, with
- * the same environment and arguments. Links nothing but the C library, so that it
- * starts in a fraction of the time the toolkit takes. */
+ * to show the launcher for this process, as its own child would be shown: its
+ * environment, folder, file mask, nice value, resource limits and standard streams.
+ * It waits until that launcher has ended and exits with its status. When no
+ * resident has said within the budget that it will serve, or the resident goes away
+ * before the end, it becomes zanfor itself, with the same environment and
+ * arguments. Links nothing but the C library, so that it starts in a fraction of the
+ * time the toolkit takes. */
 #define _GNU_SOURCE
+#include "ShowProtocol.h"
+
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,9 +24,6 @@
 #include <unistd.h>
 
 extern char **environ;
-
-static const char kHeader[] = "zanfor-show 1\n";
-enum { kAnswerMs = 100 };
 
 /* A folder fit for the user's sockets: a directory, no link, ours, closed to others. */
 static int is_private_folder(const char *path)
@@ -34,7 +37,7 @@ static int socket_path(char *path, size_t size)
 {
     const char *runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && is_private_folder(runtime))
-        return snprintf(path, size, "%s/zanfor-resident.socket", runtime) < (int)size;
+        return snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, runtime) < (int)size;
     const char *temp = getenv("TMPDIR");
     if (!temp || temp[0] != '/')
         temp = "/tmp";
@@ -46,7 +49,8 @@ static int socket_path(char *path, size_t size)
     if (snprintf(folder, sizeof folder, "%.*s/zanfor-%u", (int)length, temp, (unsigned)geteuid()) >=
         (int)sizeof folder)
         return 0;
-    return is_private_folder(folder) && snprintf(path, size, "%s/zanfor-resident.socket", folder) < (int)size;
+    return is_private_folder(folder) &&
+           snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, folder) < (int)size;
 }
 
 static long long now_ms(void)
@@ -56,7 +60,27 @@ static long long now_ms(void)
     return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-/* The resident, as this user's own process, or -1. */
+/* What is left of the budget, in ms, for poll; 0 once it is spent. */
+static int left_ms(long long deadline)
+{
+    const long long left = deadline - now_ms();
+    return left > 0 ? (int)left : 0;
+}
+
+/* Waits for events on fd until deadline (-1: none); 0 when they did not come. */
+static int wait_for(int fd, short events, long long deadline)
+{
+    for (;;) {
+        struct pollfd p = {.fd = fd, .events = events};
+        const int ready = poll(&p, 1, deadline < 0 ? -1 : left_ms(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+/* The resident, as this user's own process, or -1. The socket never blocks: a full
+ * queue (a resident that has stopped taking connections) means no resident. */
 static int connect_resident(void)
 {
     char path[PATH_MAX];
@@ -64,7 +88,7 @@ static int connect_resident(void)
     if (!socket_path(path, sizeof path) || strlen(path) >= sizeof address.sun_path)
         return -1;
     strcpy(address.sun_path, path);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     struct ucred peer;
@@ -77,61 +101,147 @@ static int connect_resident(void)
     return fd;
 }
 
-static int send_all(int fd, const char *bytes, size_t size)
+/* A growing buffer for the request; on failure it stays failed. */
+struct request {
+    char *bytes;
+    size_t size, capacity;
+    int failed;
+};
+
+static void append(struct request *r, const char *bytes, size_t size)
 {
+    if (r->failed)
+        return;
+    if (r->size + size > r->capacity) {
+        size_t capacity = r->capacity ? r->capacity : 4096;
+        while (capacity < r->size + size)
+            capacity *= 2;
+        char *grown = capacity <= ZANFOR_SHOW_MAX_REQUEST ? realloc(r->bytes, capacity) : NULL;
+        if (!grown) {
+            r->failed = 1;
+            return;
+        }
+        r->bytes = grown;
+        r->capacity = capacity;
+    }
+    memcpy(r->bytes + r->size, bytes, size);
+    r->size += size;
+}
+
+static void append_text(struct request *r, const char *text) { append(r, text, strlen(text)); }
+
+static void append_field(struct request *r, const char *text) { append(r, text, strlen(text) + 1); }
+
+static void append_limit(struct request *r, rlim_t value)
+{
+    char text[32];
+    if (value == RLIM_INFINITY)
+        strcpy(text, "-");
+    else
+        snprintf(text, sizeof text, "%llu", (unsigned long long)value);
+    append_text(r, text);
+}
+
+/* The header, then the fields of ShowProtocol.h. streams gets the open standard
+ * descriptors, *count their number. */
+static void build_request(struct request *r, int *streams, int *count)
+{
+    char text[PATH_MAX + 32];
+    append_text(r, ZANFOR_SHOW_HEADER);
+    append_field(r, getcwd(text, sizeof text) ? text : "");
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    snprintf(text, sizeof text, ZANFOR_SHOW_UMASK "%o", (unsigned)mask);
+    append_field(r, text);
+
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    snprintf(text, sizeof text, ZANFOR_SHOW_NICE "%d", errno ? 0 : nice);
+    append_field(r, text);
+
+    append_text(r, ZANFOR_SHOW_LIMITS);
+    int first = 1;
+    for (int resource = 0; resource < RLIM_NLIMITS; ++resource) {
+        struct rlimit limit;
+        if (getrlimit((__rlimit_resource_t)resource, &limit) != 0)
+            continue;
+        snprintf(text, sizeof text, "%s%d:", first ? "" : ";", resource);
+        append_text(r, text);
+        append_limit(r, limit.rlim_cur);
+        append_text(r, ":");
+        append_limit(r, limit.rlim_max);
+        first = 0;
+    }
+    append(r, "", 1);
+
+    append_text(r, ZANFOR_SHOW_STREAMS);
+    *count = 0;
+    for (int stream = 0; stream < 3; ++stream) {
+        if (fcntl(stream, F_GETFD) < 0)
+            continue;
+        snprintf(text, sizeof text, "%s%d", *count ? "," : "", stream);
+        append_text(r, text);
+        streams[(*count)++] = stream;
+    }
+    append(r, "", 1);
+
+    for (char **entry = environ; *entry; ++entry)
+        if (strchr(*entry, '=') && **entry != '=')
+            append_field(r, *entry);
+    append(r, "", 1);
+}
+
+/* Sends all of bytes by deadline; the descriptors go with the first piece. */
+static int send_all(int fd, const char *bytes, size_t size, const int *descriptors, int count,
+                    long long deadline)
+{
+    union {
+        char space[CMSG_SPACE(3 * sizeof(int))];
+        struct cmsghdr align;
+    } control;
     while (size > 0) {
-        const ssize_t n = send(fd, bytes, size, MSG_NOSIGNAL);
+        struct iovec piece = {.iov_base = (void *)bytes, .iov_len = size};
+        struct msghdr message = {.msg_iov = &piece, .msg_iovlen = 1};
+        if (count > 0) {
+            message.msg_control = control.space;
+            message.msg_controllen = CMSG_SPACE(count * sizeof(int));
+            struct cmsghdr *header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(count * sizeof(int));
+            memcpy(CMSG_DATA(header), descriptors, count * sizeof(int));
+        }
+        const ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes += n;
+            size -= (size_t)n;
+            count = 0;
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n == 0 || errno != EAGAIN || !wait_for(fd, POLLOUT, deadline))
             return 0;
-        bytes += n;
-        size -= (size_t)n;
     }
     return 1;
 }
 
-/* The header, the working directory and every environment entry, each ended by a
- * NUL, then one more NUL. */
-static int send_request(int fd)
-{
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
-        cwd[0] = '\0';
-    if (!send_all(fd, kHeader, sizeof kHeader - 1) || !send_all(fd, cwd, strlen(cwd) + 1))
-        return 0;
-    for (char **entry = environ; *entry; ++entry)
-        if (**entry && !send_all(fd, *entry, strlen(*entry) + 1))
-            return 0;
-    return send_all(fd, "", 1);
-}
-
-/* Reads one line into line (NUL-ended) within deadline (ms since the epoch of
- * now_ms, or -1 for none); 0 when it did not come. */
+/* Reads one line into line (NUL-ended) by deadline (-1: none); 0 when it did not
+ * come. */
 static int read_line(int fd, char *line, size_t size, long long deadline)
 {
     size_t used = 0;
     while (used + 1 < size) {
-        int wait = -1;
-        if (deadline >= 0) {
-            const long long left = deadline - now_ms();
-            if (left <= 0)
-                return 0;
-            wait = (int)left;
-        }
-        struct pollfd p = {.fd = fd, .events = POLLIN};
-        const int ready = poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!wait_for(fd, POLLIN, deadline))
             return 0;
         const ssize_t n = recv(fd, line + used, 1, 0);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             return 0;
         if (line[used] == '\n') {
-            line[used] = '\0';
+            line[used + 1] = '\0';
             return 1;
         }
         ++used;
@@ -159,20 +269,39 @@ static void become_zanfor(char **argv)
     exit(127);
 }
 
+/* The resident's launcher's exit status, or -1 when this process is to show one. */
+static int ask_resident(void)
+{
+    const long long deadline = now_ms() + ZANFOR_SHOW_BUDGET_MS;
+    const int fd = connect_resident();
+    if (fd < 0)
+        return -1;
+    struct request r = {0};
+    int streams[3], count = 0;
+    build_request(&r, streams, &count);
+    char line[64];
+    const int ready = !r.failed && send_all(fd, r.bytes, r.size, streams, count, deadline) &&
+                      read_line(fd, line, sizeof line, deadline) && strcmp(line, ZANFOR_SHOW_READY) == 0;
+    free(r.bytes);
+    /* Past this point the resident shows the launcher, and only then: a resident that
+     * answers late finds this end closed and shows nothing. */
+    if (!ready || !send_all(fd, ZANFOR_SHOW_GO, strlen(ZANFOR_SHOW_GO), NULL, 0, deadline + 1000) ||
+        !read_line(fd, line, sizeof line, -1) ||
+        strncmp(line, ZANFOR_SHOW_STATUS, strlen(ZANFOR_SHOW_STATUS)) != 0) {
+        close(fd);
+        return -1;
+    }
+    close(fd);
+    return atoi(line + strlen(ZANFOR_SHOW_STATUS));
+}
+
 int main(int argc, char **argv)
 {
     /* Options are zanfor's own business (--help, --version ...). */
     if (argc > 1)
         become_zanfor(argv);
-    const int fd = connect_resident();
-    char line[64];
-    if (fd < 0 || !send_request(fd) || !read_line(fd, line, sizeof line, now_ms() + kAnswerMs) ||
-        strcmp(line, "shown") != 0 || !read_line(fd, line, sizeof line, -1) ||
-        strncmp(line, "status ", 7) != 0) {
-        if (fd >= 0)
-            close(fd);
+    const int status = ask_resident();
+    if (status < 0)
         become_zanfor(argv);
-    }
-    close(fd);
-    return atoi(line + 7);
+    return status;
 }

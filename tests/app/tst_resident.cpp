@@ -2,6 +2,7 @@
 
 #include "app/ShowRequest.h"
 #include "platform/LocalSocket.h"
+#include "platform/ProcessContext.h"
 #include "ui/MAIN.h"
 
 #include "support/ChildProcess.h"
@@ -9,16 +10,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <csignal>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,36 +33,50 @@ extern char **environ;
 
 namespace {
 
-// What zanfor-show sends: this process's own folder and environment, so that the
-// resident taking them on changes nothing for the test, and the given extras.
-QByteArray showRequest(const QList<QByteArray> &extra = {})
+constexpr char kOwnDisplay[] = ":5";
+
+QByteArray nameOf(const QByteArray &entry) { return entry.left(entry.indexOf('=')); }
+
+// What zanfor-show sends: this process's own folder and environment, so that taking
+// them on changes nothing for the test, with the given entries in place of its own.
+QByteArray showRequest(const QList<QByteArray> &replaced = {})
 {
     QByteArray bytes = kShowRequestHeader.toByteArray() + QFile::encodeName(QDir::currentPath()) + '\0';
+    bytes += showRequestFields(022, 0, {}, {});
+    QList<QByteArray> names;
+    for (const QByteArray &entry : replaced)
+        names << nameOf(entry);
     for (char **entry = environ; *entry; ++entry)
-        bytes += QByteArray(*entry) + '\0';
-    for (const QByteArray &entry : extra)
+        if (!names.contains(nameOf(*entry)))
+            bytes += QByteArray(*entry) + '\0';
+    for (const QByteArray &entry : replaced)
         bytes += entry + '\0';
     return bytes + '\0';
 }
 
-// Sends bytes and returns every answer until the resident closes the connection.
-QByteArray askResident(const QString &path, const QByteArray &bytes)
+// Every answer until the resident closes the connection, replying go to ready as a
+// waiting client does, or closing at once after the request as one that gave up.
+QByteArray askResident(const QString &path, const QByteArray &bytes, bool wait = true)
 {
     const int fd = connectLocalSocket(path, 1000);
     if (fd < 0 || !sendAllLocal(fd, bytes, 1000))
         return "failed to send";
     QByteArray answer;
-    for (;;) {
-        pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, 10000) <= 0)
+    while (wait) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0)
             return answer + "(no end)";
         char buffer[256];
         const qsizetype n = receiveLocal(fd, buffer, sizeof buffer);
         if (n == 0)
-            return answer;
+            break;
         if (n > 0)
             answer.append(buffer, n);
+        if (answer == ZANFOR_SHOW_READY)
+            (void)sendAllLocal(fd, ZANFOR_SHOW_GO, 1000);
     }
+    closeLocalSocket(fd);
+    return answer;
 }
 
 QList<frmMain *> visibleLaunchers()
@@ -68,6 +88,63 @@ QList<frmMain *> visibleLaunchers()
     return shown;
 }
 
+const QByteArray kServed = ZANFOR_SHOW_READY ZANFOR_SHOW_STATUS "0\n";
+
+// The real zanfor-show in a folder of its own, beside a "zanfor" that only notes that
+// it was started: each start of that is a press that fell back to a fresh launcher.
+class ShowClient final {
+public:
+    ShowClient()
+    {
+        mBin = mDir.path() + QStringLiteral("/bin");
+        QDir().mkpath(mBin);
+        QFile::copy(QStringLiteral(ZANFOR_SHOW), mBin + QStringLiteral("/zanfor-show"));
+        QFile script(mBin + QStringLiteral("/zanfor"));
+        if (!script.open(QIODevice::WriteOnly) ||
+            script.write("#!/bin/sh\necho fell back >> \"$ZANFOR_FALLBACK_MARK\"\n") < 0)
+            qFatal("cannot write the fallback script");
+        script.close();
+        chmod(QFile::encodeName(script.fileName()).constData(), 0755);
+    }
+
+    std::unique_ptr<QProcess> press() const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZANFOR_FALLBACK_MARK"), markPath());
+        process->setProcessEnvironment(environment);
+        process->start(mBin + QStringLiteral("/zanfor-show"), {});
+        return process;
+    }
+
+    int fallbacks() const
+    {
+        QFile mark(markPath());
+        return mark.open(QIODevice::ReadOnly) ? int(mark.readAll().count('\n')) : 0;
+    }
+
+private:
+    QString markPath() const { return mDir.path() + QStringLiteral("/fallbacks"); }
+
+    QTemporaryDir mDir;
+    QString mBin;
+};
+
+// As QTest::qWaitFor, without its pauses between looks: the resident's timing is
+// what these tests are about, and each pause would add to it.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestResident : public QObject {
@@ -77,6 +154,8 @@ private:
     QString mPath;
     std::unique_ptr<Resident> mResident;
 
+    void startResident(const QString &path, Resident::Options options);
+
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -84,24 +163,39 @@ private Q_SLOTS:
     void anAskerWhileOpenBringsThatOneForward();
     void refusedAskersGetNothing_data();
     void refusedAskersGetNothing();
+    void onePressIsOneLauncherWhereTheDeadlinesCross();
+    void theKeyNeverHangsOnAStoppedResident();
+    void connectionsTogetherHoldAtMostTheTotal();
+    void anotherSocketFileEndsTheResident_data();
+    void anotherSocketFileEndsTheResident();
+    void changingEnvironmentsDoNotGrowTheResident();
 };
+
+void TestResident::startResident(const QString &path, Resident::Options options)
+{
+    mResident.reset();
+    QTest::qWait(0);
+    const int listening = Resident::listenResident(path);
+    QVERIFY(listening >= 0);
+    chmod(QFile::encodeName(path).constData(), 0777);
+    mResident = std::make_unique<Resident>(listening, path, options);
+    mPath = path;
+}
 
 void TestResident::init()
 {
     mHome = std::make_unique<TestHome>();
     mHome->writeIni("[Settings]\r\nLaunch1=One,/usr/bin/true,/tmp\r\n");
+    qputenv("DISPLAY", kOwnDisplay);
     // Reachable by everyone, so that only the user id on the connection refuses
     // another user's asker.
     const QString folder = mHome->path() + QStringLiteral("/open");
     QDir().mkpath(folder);
     chmod(QFile::encodeName(mHome->path()).constData(), 0755);
     chmod(QFile::encodeName(folder).constData(), 0777);
-    mPath = folder + QStringLiteral("/zanfor-resident.socket");
-    const int listening = Resident::listenResident(mPath);
-    QVERIFY(listening >= 0);
-    chmod(QFile::encodeName(mPath).constData(), 0777);
-    mResident =
-        std::make_unique<Resident>(listening, mPath, Resident::Limits{kMaxShowRequestBytes, 300, 100});
+    Resident::Options options;
+    options.limits.deadlineMs = 300;
+    startResident(folder + QStringLiteral("/" ZANFOR_RESIDENT_SOCKET), options);
     // The resident lets the system reap its children; these tests wait for theirs.
     std::signal(SIGCHLD, SIG_DFL);
 }
@@ -121,24 +215,29 @@ void TestResident::aCycleIsAFreshLauncherThatEndsItsAsker()
         if (cycle == 1)
             mHome->writeIni(
                 "[Settings]\r\nLaunch1=One,/usr/bin/true,/tmp\r\nLaunch2=Two,/usr/bin/true,/tmp\r\n");
+        // The same display, written another way.
         const ChildRun asker = startInChild([&] {
-            return askResident(mPath, showRequest({"ZANFOR_ASKED=1", "DESKTOP_STARTUP_ID=id_TIME7"}));
+            return askResident(mPath, showRequest({"ZANFOR_ASKED=1", "DESKTOP_STARTUP_ID=id_TIME7",
+                                                   "XDG_ACTIVATION_TOKEN=token", "DISPLAY=unix:5.0"}));
         });
         QTRY_COMPARE(visibleLaunchers().size(), 1);
         frmMain *launcher = visibleLaunchers().constFirst();
         QVERIFY(mResident->cycleOpen());
         QCOMPARE(launcher->lstMainLaunch->model()->rowCount(), cycle + 1);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(launcher->cmdTaskMan));
-        // The asker's environment, less the startup id that went on the window.
-        QCOMPARE(qgetenv("ZANFOR_ASKED"), QByteArray("1"));
-        QVERIFY(!qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(launcher->cmdTaskMan));
+        // The asker's environment is for the programs it starts, less what went on
+        // the window; the resident's own stays as it was.
+        QCOMPARE(askerVariable("ZANFOR_ASKED"), QByteArray("1"));
+        QVERIFY(askerVariable("DESKTOP_STARTUP_ID").isNull());
+        QVERIFY(askerVariable("XDG_ACTIVATION_TOKEN").isNull());
+        QVERIFY(!qEnvironmentVariableIsSet("ZANFOR_ASKED"));
 
         QTest::keyClick(launcher, Qt::Key_Escape);
-        QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>("shown\nstatus 0\n"));
+        QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
         QVERIFY(!mResident->cycleOpen());
         QVERIFY(visibleLaunchers().isEmpty());
+        QVERIFY(askerVariable("ZANFOR_ASKED").isNull());
         QTRY_COMPARE(ended.size(), cycle + 1);
-        qunsetenv("ZANFOR_ASKED");
     }
 }
 
@@ -150,35 +249,43 @@ void TestResident::anAskerWhileOpenBringsThatOneForward()
 
     const ChildRun second = startInChild([&] { return askResident(mPath, showRequest()); });
     QTest::qWait(300);
-    QCOMPARE(finishChild(second, 5000), std::optional<QByteArray>("shown\nstatus 0\n"));
+    QCOMPARE(finishChild(second, 5000), std::optional<QByteArray>(kServed));
     QCOMPARE(visibleLaunchers(), QList<frmMain *>{open});
     QVERIFY(mResident->cycleOpen());
 
     QTest::keyClick(open, Qt::Key_Escape);
-    QCOMPARE(finishChild(first, 5000), std::optional<QByteArray>("shown\nstatus 0\n"));
+    QCOMPARE(finishChild(first, 5000), std::optional<QByteArray>(kServed));
 }
 
 void TestResident::refusedAskersGetNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("asAnotherUser");
-    QTest::newRow("another user") << showRequest() << true;
-    QTest::newRow("not a show request") << QByteArray("zanfor-help 1\n") << false;
-    QTest::newRow("an entry without =")
-        << kShowRequestHeader.toByteArray() + QByteArray("/\0JUNK\0\0", 8) << false;
-    QTest::newRow("silent past the deadline") << QByteArray() << false;
+    QTest::addColumn<bool>("waits");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("another user") << showRequest() << true << true << QByteArray();
+    QTest::newRow("not a show request") << QByteArray("zanfor-help 1\n") << false << true << QByteArray();
+    QTest::newRow("a malformed request")
+        << kShowRequestHeader.toByteArray() + QByteArray("/\0JUNK\0\0", 8) << false << true << QByteArray();
+    QTest::newRow("silent past the deadline") << QByteArray() << false << true << QByteArray();
+    QTest::newRow("another display") << showRequest({"DISPLAY=:6"}) << false << true << QByteArray();
+    QTest::newRow("no display") << showRequest({"DISPLAY="}) << false << true << QByteArray();
+    // It is answered, but has gone its own way by then.
+    QTest::newRow("gave up before the answer") << showRequest() << false << false << QByteArray();
 }
 
 void TestResident::refusedAskersGetNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, asAnotherUser);
+    QFETCH(bool, waits);
+    QFETCH(QByteArray, answer);
     if (asAnotherUser && geteuid() != 0)
         QSKIP("needs root, to connect as another user");
-    const ChildRun refused = startInChild([&] { return askResident(mPath, bytes); },
+    const ChildRun refused = startInChild([&] { return askResident(mPath, bytes, waits); },
                                           asAnotherUser ? std::optional<unsigned>(kOtherUser) : std::nullopt);
     QTest::qWait(600); // past the deadline of 300 ms
-    QCOMPARE(finishChild(refused, 5000), std::optional<QByteArray>(""));
+    QCOMPARE(finishChild(refused, 5000), std::optional<QByteArray>(answer));
     QVERIFY(visibleLaunchers().isEmpty());
     QVERIFY(!mResident->cycleOpen());
 
@@ -186,7 +293,161 @@ void TestResident::refusedAskersGetNothing()
     const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
     QTRY_COMPARE(visibleLaunchers().size(), 1);
     QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
-    QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>("shown\nstatus 0\n"));
+    QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
+}
+
+// The resident's answer is held back to about the client's budget, so that some
+// presses have it just in time and some just too late: each press still gives one
+// launcher, the resident's or the client's own, never both and never none.
+void TestResident::onePressIsOneLauncherWhereTheDeadlinesCross()
+{
+    const ShowClient client;
+    int served = 0;
+    int fellBack = 0;
+    for (int round = 0; round < 21; ++round) {
+        Resident::Options options;
+        options.answerDelayMs = ZANFOR_SHOW_BUDGET_MS - 30 + 2 * round;
+        startResident(residentSocketPath(), options);
+        const int fallbacksBefore = client.fallbacks();
+        const std::unique_ptr<QProcess> press = client.press();
+        QVERIFY(spinUntil(
+            [&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
+        if (!visibleLaunchers().isEmpty()) {
+            ++served;
+            QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+            QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
+            QCOMPARE(client.fallbacks(), fallbacksBefore);
+        } else {
+            ++fellBack;
+            QCOMPARE(client.fallbacks(), fallbacksBefore + 1);
+            // Past the resident's answer: it shows nothing for this press.
+            QTest::qWait(40);
+            QVERIFY(visibleLaunchers().isEmpty());
+        }
+        QCOMPARE(press->exitCode(), 0);
+        QVERIFY(!mResident->cycleOpen());
+    }
+    qInfo("%d presses served by the resident, %d fell back", served, fellBack);
+    // Both sides of the deadline were reached, so the crossing was among them.
+    QVERIFY(served > 0 && fellBack > 0);
+}
+
+// A resident that takes no connections (stopped, or frozen) fills its queue: every
+// press still ends, as a fresh launcher of its own.
+void TestResident::theKeyNeverHangsOnAStoppedResident()
+{
+    mResident.reset();
+    const int stopped = Resident::listenResident(residentSocketPath());
+    QVERIFY(stopped >= 0);
+    const ShowClient client;
+    std::vector<std::unique_ptr<QProcess>> presses;
+    for (int i = 0; i < 80; ++i)
+        presses.push_back(client.press());
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(presses.begin(), presses.end(),
+                                         [](const auto &p) { return p->state() == QProcess::NotRunning; }),
+                             20000);
+    QCOMPARE(client.fallbacks(), 80);
+    closeLocalSocket(stopped);
+}
+
+void TestResident::connectionsTogetherHoldAtMostTheTotal()
+{
+    Resident::Options options;
+    options.limits = {64 * 1024, 160 * 1024, 5000};
+    startResident(mPath, options);
+    // Requests that never end, of 60 KiB each: the third is past the total.
+    const QByteArray partial = kShowRequestHeader.toByteArray() + QByteArray(60 * 1024, 'a');
+    int held[3];
+    for (int &fd : held) {
+        fd = connectLocalSocket(mPath, 1000);
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAllLocal(fd, partial, 1000));
+        QTest::qWait(50);
+    }
+    const auto closedByResident = [](int fd) {
+        char byte;
+        return receiveLocal(fd, &byte, 1) == 0;
+    };
+    QTRY_VERIFY(closedByResident(held[2]));
+    QVERIFY(!closedByResident(held[0]) && !closedByResident(held[1]));
+
+    // A request that fits in what is left is served.
+    const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
+    QTRY_COMPARE(visibleLaunchers().size(), 1);
+    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+    QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
+    for (int fd : held)
+        closeLocalSocket(fd);
+}
+
+void TestResident::anotherSocketFileEndsTheResident_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced by another resident's") << true;
+}
+
+void TestResident::anotherSocketFileEndsTheResident()
+{
+    QFETCH(bool, replaced);
+    QSignalSpy unreachable(mResident.get(), &Resident::unreachable);
+    QCOMPARE(unlink(QFile::encodeName(mPath).constData()), 0);
+    const int other = replaced ? Resident::listenResident(mPath) : -1;
+    QCOMPARE(other >= 0, replaced);
+    QTRY_COMPARE(unreachable.size(), 1);
+    mResident.reset();
+    // The other's file stays.
+    QCOMPARE(QFileInfo::exists(mPath), replaced);
+    closeLocalSocket(other);
+}
+
+// Each asker's environment goes with its cycle: a resident that serves many grows by
+// none of them. What the toolkit itself keeps per window is the same for a value that
+// never changes, so the two are compared.
+void TestResident::changingEnvironmentsDoNotGrowTheResident()
+{
+    const auto cycles = [this](int count, bool unique) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray value(1024, unique ? char('a' + i % 26) : 'a');
+            const QByteArray entry = "ZANFOR_VALUE_" + QByteArray::number(unique ? i : 0) + '=' + value;
+            const int fd = connectLocalSocket(mPath, 1000);
+            if (fd < 0 || !sendAllLocal(fd, showRequest({entry}), 1000))
+                return false;
+            char buffer[64];
+            QByteArray answer;
+            const auto readSome = [&] {
+                const qsizetype n = receiveLocal(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    answer.append(buffer, n);
+                return n;
+            };
+            const bool served = spinUntil([&] { return readSome() > 0 && answer == ZANFOR_SHOW_READY; }) &&
+                                sendAllLocal(fd, ZANFOR_SHOW_GO, 1000) &&
+                                spinUntil([] { return visibleLaunchers().size() == 1; });
+            if (served)
+                QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+            const bool ended = served && spinUntil([&] { return readSome() == 0; });
+            closeLocalSocket(fd);
+            if (!ended || answer != kServed || !spinUntil([] { return visibleLaunchers().isEmpty(); }))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(cycles(100, false)); // the toolkit's own caches settle
+    const auto inUse = [] { return long(mallinfo2().uordblks); };
+    const long start = inUse();
+    QVERIFY(cycles(500, false));
+    const long same = inUse() - start;
+    QVERIFY(cycles(500, true));
+    const long unique = inUse() - start - same;
+    qInfo("500 cycles: %+ld KiB with the same value, %+ld KiB with a unique 1 KB value each", same / 1024,
+          unique / 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what is freed in quarantine: the sizes say nothing here.
+#else
+    // 500 values kept would be 500 KiB and more.
+    QVERIFY2(unique - same <= 128 * 1024, qPrintable(QString::number(unique - same)));
+#endif
 }
 
 QTEST_MAIN(TestResident)

@@ -205,7 +205,7 @@ void TestHelpServer::overlongOrSlowRequestIsDropped()
     QFETCH(QByteArray, bytes);
     QFETCH(int, deadlineMs);
     TestHome home;
-    HelpRequestServer server({kMaxHelpRequestBytes, deadlineMs, 100});
+    HelpRequestServer server({kMaxHelpRequestBytes, HelpRequestServer::kLimits.maxTotalBytes, deadlineMs});
     QVERIFY(server.listen(socketIn(home)));
     QSignalSpy received(&server, &HelpRequestServer::requestReceived);
     const int fd = sendInPieces(socketIn(home), bytes, 8192, 0);
@@ -252,7 +252,7 @@ void TestHelpServer::anotherUsersRequestIsRefused()
 void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
 {
     TestHome home;
-    HelpRequestServer server({kMaxHelpRequestBytes, 5000, 50});
+    HelpRequestServer server({kMaxHelpRequestBytes, HelpRequestServer::kLimits.maxTotalBytes, 5000, 50});
     QVERIFY(server.listen(socketIn(home)));
     QSignalSpy received(&server, &HelpRequestServer::requestReceived);
 

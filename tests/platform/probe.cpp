@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include <cerrno>
+
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -36,6 +40,20 @@ int main(int argc, char **argv)
         closedir(dir);
     }
     report += "fds=" + fds + "\n";
+
+    const mode_t mask = umask(0);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%03o", unsigned(mask));
+    report += std::string("umask=") + octal + "\n";
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    report += "nice=" + std::to_string(errno ? 99 : nice) + "\n";
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    report += "nofile=" + std::to_string(files.rlim_cur) + "\n";
+    char target[4096] = {};
+    const ssize_t length = readlink("/proc/self/fd/1", target, sizeof target - 1);
+    report += "stdout=" + std::string(length > 0 ? target : "closed") + "\n";
 
     if (FILE *status = std::fopen("/proc/self/status", "r")) {
         char line[256];

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <csignal>
+
+#include <fcntl.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/// What a started program takes on from its asker between fork and exec. Made ready
+/// before the fork, since the child is a copy of a threaded process and may call
+/// nothing but the system until it execs. Kept to plain data and inline functions:
+/// the module that opens documents, loaded on its own, applies it too.
+struct ChildSetup {
+    bool hasStreams = false;       ///< false: keep this process's standard streams
+    int streams[3] = {-1, -1, -1}; ///< -1: closed
+    int fileMask = -1;             ///< -1: keep this one
+    bool hasNiceValue = false;
+    int niceValue = 0;
+    int limitCount = 0;
+    struct {
+        int resource;
+        rlimit value;
+    } limits[RLIM_NLIMITS] = {};
+};
+
+/// The asker's file mask, nice value and resource limits. Each is as far as this
+/// process may go: a limit or priority above what it may raise itself to stays at
+/// its own, as it would for a program the asker's own process could not raise.
+inline void applyAskerAttributes(const ChildSetup &setup)
+{
+    if (setup.fileMask >= 0)
+        umask(static_cast<mode_t>(setup.fileMask));
+    if (setup.hasNiceValue)
+        (void)setpriority(PRIO_PROCESS, 0, setup.niceValue); // see above
+    for (int i = 0; i < setup.limitCount; ++i)
+        (void)setrlimit(static_cast<__rlimit_resource>(setup.limits[i].resource),
+                        &setup.limits[i].value); // see above
+}
+
+/// The asker's standard input, output and error in place of this process's. Each is
+/// first moved above them all, so that none is overwritten before it is copied.
+inline bool takeAskerStreams(const ChildSetup &setup)
+{
+    if (!setup.hasStreams)
+        return true;
+    int moved[3];
+    for (int i = 0; i < 3; ++i) {
+        moved[i] = setup.streams[i] < 0 ? -1 : fcntl(setup.streams[i], F_DUPFD, 10);
+        if (setup.streams[i] >= 0 && moved[i] < 0)
+            return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (moved[i] < 0) {
+            (void)close(i); // closed for the asker: closed for its program
+        } else if (dup2(moved[i], i) < 0) {
+            return false;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (moved[i] >= 0)
+            (void)close(moved[i]);
+    return true;
+}
+
+/// A session of its own, and every signal at its default and unblocked, whatever the
+/// starting process had: a started program runs on its own.
+inline void detachChild()
+{
+    setsid();
+    for (int signal = 1; signal < NSIG; ++signal)
+        (void)::signal(signal, SIG_DFL); // glibc's own two refuse; exec resets them anyway
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}

@@ -1,0 +1,45 @@
+/* What zanfor-show and a resident Zanfor say to each other, for both ends: the C
+ * client includes it as the resident does, so nothing of it is written twice.
+ *
+ * The client connects to ZANFOR_RESIDENT_SOCKET in the user's private runtime
+ * folder and sends ZANFOR_SHOW_HEADER, then these fields, each ended by a NUL byte:
+ * its working directory; "umask=" and its file mode mask in octal; "nice=" and its
+ * nice value; "limits=" and each resource limit as "resource:soft:hard", ";"
+ * between them, "-" for no limit; "streams=" and the numbers of its standard
+ * descriptors (0 to 2) that are open, "," between them, whose descriptors travel
+ * with the header's bytes (SCM_RIGHTS); then every environment entry, "NAME=value";
+ * then one more NUL.
+ *
+ * The resident answers ZANFOR_SHOW_READY when it will serve the request, or closes
+ * the connection when it will not (another display, a malformed request). Only a
+ * client that has the answer within its budget replies ZANFOR_SHOW_GO: from then on
+ * the launcher is the resident's, and the client waits for ZANFOR_SHOW_STATUS and a
+ * number, the launcher's exit status, ended by a newline. A client that gave up
+ * closes instead and starts zanfor itself; the resident never shows a launcher for
+ * it, so one press gives exactly one launcher. */
+#ifndef ZANFOR_SHOW_PROTOCOL_H
+#define ZANFOR_SHOW_PROTOCOL_H
+
+#define ZANFOR_RESIDENT_SOCKET "zanfor-resident.socket"
+#define ZANFOR_SHOW_HEADER "zanfor-show 2\n"
+#define ZANFOR_SHOW_READY "ready\n"
+#define ZANFOR_SHOW_GO "go\n"
+#define ZANFOR_SHOW_STATUS "status "
+
+#define ZANFOR_SHOW_UMASK "umask="
+#define ZANFOR_SHOW_NICE "nice="
+#define ZANFOR_SHOW_LIMITS "limits="
+#define ZANFOR_SHOW_STREAMS "streams="
+
+enum {
+    /* How long the client waits for a resident, from its start to the answer. */
+    ZANFOR_SHOW_BUDGET_MS = 100,
+    /* How long the resident waits for ZANFOR_SHOW_GO after its answer. */
+    ZANFOR_SHOW_GO_MS = 1000,
+    /* One request: more than any environment execve accepts (ARG_MAX is 2 MiB). */
+    ZANFOR_SHOW_MAX_REQUEST = 4 * 1024 * 1024,
+    /* All requests the resident holds at once. */
+    ZANFOR_SHOW_MAX_HELD = 16 * 1024 * 1024
+};
+
+#endif

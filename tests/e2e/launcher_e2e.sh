@@ -18,7 +18,7 @@ export ZANFOR_PROBE_OUT=$WORK/report
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 cleanup() {
-    kill "${ZPID:-}" "${RPID:-}" 2>/dev/null || true
+    kill "${ZPID:-}" "${RPID:-}" "${SECOND:-}" 2>/dev/null || true
     stop_x_session
     rm -rf "$WORK"
 }
@@ -151,14 +151,21 @@ OTHER_INI=$OTHER/.config/zanfor/ZANFOR.INI
 printf '[Settings]\r\nLaunch1=Kept,/usr/bin/true,/tmp\r\n' > "$OTHER_INI"
 before=$(sha256sum < "$OTHER_INI")
 as_user=()
+OTHER_LAUNCHER=$LAUNCHER
 if [ "$(id -u)" -eq 0 ]; then
     chmod o+x "$WORK"
     chown -R 4242:4242 "$OTHER"
     as_user=(setpriv --reuid 4242 --regid 4242 --clear-groups)
+    # The build may sit in a folder closed to that user (root's home): the programs
+    # go where it can reach them, together, as installed.
+    mkdir "$WORK/bin"
+    cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" ${SHOW:+"$SHOW"} "$WORK/bin/"
+    chmod -R a+rX "$WORK/bin"
+    OTHER_LAUNCHER=$WORK/bin/$(basename "$LAUNCHER")
 fi
 chmod 0200 "$OTHER_INI"
 HOME=$OTHER XDG_CONFIG_HOME=$OTHER/.config XDG_RUNTIME_DIR=$OTHER/run TMPDIR=$OTHER/tmp \
-    "${as_user[@]}" "$LAUNCHER" >/dev/null 2>&1 & ZPID=$!
+    "${as_user[@]}" "$OTHER_LAUNCHER" >/dev/null 2>&1 & ZPID=$!
 wait_window "Zanfor 1.0"
 keys Return
 wait_window Zanfor
@@ -222,6 +229,21 @@ keys Escape
 wait_window Zanfor
 keys Escape
 expect_exit_0
+
+echo "11. A started program has its asker's file mask, limits, nice value and output"
+write_ini "[Settings]
+Taskman.exe=$PROBE
+Launch1=Here,$PROBE,$WORK/one
+"
+(umask 077; ulimit -n 512; exec nice -n 5 "$LAUNCHER" > "$WORK/asker-output" 2>&1) & ZPID=$!
+wait_window Zanfor
+keys Tab Return
+wait_report
+expect_exit_0
+for line in umask=077 nofile=512 nice=5 "stdout=$WORK/asker-output"; do
+    grep -qx "$line" "$ZANFOR_PROBE_OUT" || fail "not $line: $(cat "$ZANFOR_PROBE_OUT")"
+done
+rm -f "$ZANFOR_PROBE_OUT"
 
 [ -n "$SHOW" ] || { echo "PASS (cold)"; exit 0; }
 
@@ -299,13 +321,55 @@ keys Escape
 expect_exit_0
 kill "$OTHER"; wait "$OTHER" 2>/dev/null || true
 
-echo "R6. The resident goes away during a launcher: the asker becomes zanfor itself"
+echo "R6. A stopped resident: every press still shows a launcher, a fresh one"
+kill -STOP "$RPID"
+for press in 1 2 3; do
+    start_zanfor
+    [ "$(xdotool getactivewindow getwindowpid)" != "$RPID" ] || fail "press $press: the stopped resident's window"
+    keys Escape
+    expect_exit_0
+done
+kill -CONT "$RPID"
+# It shows nothing for the presses that gave up on it.
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --pid "$RPID" 2>/dev/null)" ] || fail "the resumed resident showed a launcher"
+
+echo "R7. Another display's asker gets a launcher on its own display"
+exec 4> "$WORK/second"
+Xvfb -displayfd 4 -noreset -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 & SECOND=$!
+for _ in $(seq 100); do [ -s "$WORK/second" ] && break; sleep 0.05; done
+exec 4>&-
+SECOND_DISPLAY=:$(cat "$WORK/second")
+DISPLAY=$SECOND_DISPLAY "$LAUNCHER" >/dev/null 2>&1 & ZPID=$!
+shown=""
+for _ in $(seq 200); do
+    shown=$(DISPLAY=$SECOND_DISPLAY xdotool search --onlyvisible --name '^Zanfor$' 2>/dev/null || true)
+    [ -n "$shown" ] && break; sleep 0.05
+done
+[ -n "$shown" ] || fail "no launcher on the asker's display"
+[ -z "$(xdotool search --onlyvisible --pid "$RPID" 2>/dev/null)" ] || fail "the resident showed it on its own display"
+kill "$ZPID"; wait "$ZPID" 2>/dev/null || true
+kill "$SECOND"
+
+echo "R8. The socket file removed: that resident ends, and a new one serves"
+rm "$XDG_RUNTIME_DIR/zanfor-resident.socket"
+for _ in $(seq 100); do kill -0 "$RPID" 2>/dev/null || break; sleep 0.05; done
+! kill -0 "$RPID" 2>/dev/null || fail "the resident without its socket file still runs"
+wait "$RPID" 2>/dev/null || true
+"$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
+start_zanfor
+[ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] || fail "the new resident did not serve"
+keys Escape
+expect_exit_0
+
+echo "R9. The resident goes away during a launcher: the asker becomes zanfor itself"
 start_zanfor
 kill -9 "$RPID"; wait "$RPID" 2>/dev/null || true
 wait_window Zanfor
 keys Escape
 expect_exit_0
-echo "R7. No resident at all: zanfor-show starts zanfor"
+echo "R10. No resident at all: zanfor-show starts zanfor"
 start_zanfor
 keys Escape
 expect_exit_0

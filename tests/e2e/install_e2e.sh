@@ -16,12 +16,23 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP share/applications/zanfor.desktop \
-         share/zanfor/examples/zanfor-resident.desktop share/zanfor/examples/zanfor-resident.service \
+         share/zanfor/examples/zanfor-resident.desktop share/systemd/user/zanfor-resident.service \
          share/icons/hicolor/32x32/apps/zanfor.xpm share/icons/hicolor/scalable/apps/zanfor.svg; do
     [ -e "$PREFIX/$f" ] || fail "not installed: $f"
 done
 desktop-file-validate "$PREFIX/share/applications/zanfor.desktop" || fail "invalid desktop entry"
 desktop-file-validate "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" || fail "invalid autostart example"
+# Both start the installed zanfor by its path; the unit ends only the resident when
+# it stops, and systemd finds nothing wrong in it.
+UNIT=$PREFIX/share/systemd/user/zanfor-resident.service
+grep -qx "Exec=$PREFIX/bin/zanfor --resident" "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" ||
+    fail "the autostart entry does not start the installed zanfor"
+grep -qx "ExecStart=$PREFIX/bin/zanfor --resident" "$UNIT" || fail "the unit does not start the installed zanfor"
+grep -qx "KillMode=process" "$UNIT" || fail "a restart of the unit would end the programs started"
+if command -v systemd-analyze >/dev/null; then
+    verdict=$(systemd-analyze --user verify "$UNIT" 2>&1 | grep -v "graphical-session.target" || true)
+    [ -z "$verdict" ] || fail "systemd-analyze verify: $verdict"
+fi
 # The hotkey's client needs nothing but the C library. A sanitized build adds the
 # sanitizers' runtimes and what they need; even there, no library of the toolkit.
 needed=$(readelf -d "$PREFIX/bin/zanfor-show" | awk '/NEEDED/ { print $NF }' | tr '\n' ' ')

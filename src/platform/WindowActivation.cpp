@@ -25,6 +25,7 @@ struct Atoms {
     xcb_atom_t startupInfo = XCB_ATOM_NONE;
     xcb_atom_t userTime = XCB_ATOM_NONE;
     xcb_atom_t userTimeWindow = XCB_ATOM_NONE;
+    xcb_atom_t activeWindow = XCB_ATOM_NONE;
 };
 
 // Asked for once, all in one round trip: a name keeps its atom as long as the
@@ -34,7 +35,7 @@ const Atoms &atoms(xcb_connection_t *connection)
     static const Atoms interned = [connection] {
         const char *const names[] = {"_NET_STARTUP_ID",         "UTF8_STRING",       "_ZANFOR_SERVER_TIME",
                                      "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_WM_USER_TIME",
-                                     "_NET_WM_USER_TIME_WINDOW"};
+                                     "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t i = 0; i < std::size(names); ++i)
             cookies[i] =
@@ -45,7 +46,7 @@ const Atoms &atoms(xcb_connection_t *connection)
             found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
         }
-        return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6]};
+        return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
     }();
     return interned;
 }
@@ -181,6 +182,23 @@ xcb_window_t userTimeWindowOf(xcb_connection_t *connection, xcb_window_t window)
     return found;
 }
 
+// Asks the window manager to activate window as a direct action of the user's, which
+// a press of the hotkey is: the toolkit's own request says "an application", which a
+// window manager that prevents focus stealing (herbstluftwm) only marks urgent.
+void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_timestamp_t time)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atoms(connection).activeWindow;
+    event.data.data32[0] = 2; // source: a direct action of the user
+    event.data.data32[1] = time;
+    xcb_send_event(connection, 0, rootOf(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+}
+
 // The token of xdg-activation is read by the toolkit from this variable (and taken
 // out) when a window asks to be activated. Set from a buffer of our own, since
 // setenv keeps every value it was ever given.
@@ -265,7 +283,7 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
                                 atoms(connection).userTime, XCB_ATOM_CARDINAL, 32, 1, &value);
         }
         target->raise();
-        target->activateWindow();
+        requestActivation(connection, id, time);
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
         xcb_flush(connection);

@@ -1,8 +1,9 @@
 # Sourced by the scripts that drive real windows: a private X server and window
 # manager, and a wait for a window by its title.
 
-# start_x_session WORK [SCREEN]: Xvfb on a free display, openbox on it; sets DISPLAY,
-# XPID and WMPID. Call stop_x_session when done.
+# start_x_session WORK [SCREEN]: Xvfb on a free display, a window manager on it
+# (openbox, or ZANFOR_E2E_WM; "none" for none); sets DISPLAY, XPID and WMPID. Call
+# stop_x_session when done.
 start_x_session() {
     local work=$1 screen=${2:-1024x768x24}
     exec 3> "$work/display"
@@ -11,7 +12,8 @@ start_x_session() {
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     exec 3>&-
     export DISPLAY=:$(cat "$work/display")
-    openbox >/dev/null 2>&1 &
+    [ "${ZANFOR_E2E_WM:-}" != none ] || return 0
+    "${ZANFOR_E2E_WM:-openbox}" >/dev/null 2>&1 &
     WMPID=$!
     # The window manager is ready once it has announced itself on the root window.
     for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# A press of the hotkey while the resident's launcher is open, after the user has
+# worked in another window: the launcher comes back with the keyboard focus, as a
+# fresh one would. Under an X window manager (openbox, or herbstluftwm, which grants
+# the focus to direct user actions only) or nested sway, which gives no activation
+# token to a program it did not start (as another user: sway refuses root).
+# Exits 77 (skipped) when the window manager is not installed.
+# usage: front_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY openbox|herbstluftwm|sway
+set -euo pipefail
+ZANFOR=$1
+SHOW=$2
+MODE=$3
+command -v "$MODE" >/dev/null || { echo "SKIP: $MODE is not installed"; exit 77; }
+
+WORK=$(mktemp -d)
+chmod 755 "$WORK"
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WORK/bin"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
+# As installed, and where another user can reach them.
+cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" "$SHOW" "$WORK/bin/"
+chmod -R a+rX "$WORK/bin"
+ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show
+
+source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+PIDS=()
+cleanup() {
+    kill "${PIDS[@]}" 2>/dev/null || true
+    stop_x_session
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# until CHECK...: runs the check every 50 ms until it holds; fails after 10 s.
+until_true() {
+    for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
+
+if [ "$MODE" = sway ]; then
+    # A private Xvfb under sway's X11 backend, sway and its clients as one user.
+    ZANFOR_E2E_WM=none start_x_session "$WORK"
+    as_user=(env)
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R 65534:65534 "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
+        as_user=(setpriv --reuid 65534 --regid 65534 --clear-groups env)
+    fi
+    echo "output * resolution 800x600" > "$WORK/sway.conf"
+    chmod 644 "$WORK/sway.conf"
+    "${as_user[@]}" WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        sway -c "$WORK/sway.conf" > "$WORK/sway.log" 2>&1 & PIDS+=($!)
+    until_true compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" >/dev/null || fail "sway did not start: $(tail -n3 "$WORK/sway.log")"
+    SOCKET=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" | head -n1)")
+    until_true compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" >/dev/null || fail "sway has no IPC socket"
+    IPC=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" | head -n1)
+    client=("${as_user[@]}" -u DISPLAY WAYLAND_DISPLAY="$SOCKET" QT_QPA_PLATFORM=wayland)
+    focused_pid() {
+        "${as_user[@]}" SWAYSOCK="$IPC" swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def focused(node):
+    if node.get("focused"):
+        return node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        found = focused(child)
+        if found:
+            return found
+print((focused(json.load(sys.stdin)) or {}).get("pid"))'
+    }
+    other_window() { "${client[@]}" foot -T OTHER /bin/sh >/dev/null 2>&1 & PIDS+=($!); }
+    focused_name_is() { [ "$("${as_user[@]}" SWAYSOCK="$IPC" swaymsg -t get_tree | grep -c "\"name\": \"$1\"")" -gt 0 ]; }
+else
+    if [ "$MODE" = herbstluftwm ]; then
+        # Its usual set-up: new windows take the focus, the focus is not stolen.
+        mkdir -p "$XDG_CONFIG_HOME/herbstluftwm"
+        printf '#!/bin/sh\nherbstclient rule focus=on\nherbstclient set focus_stealing_prevention true\n' \
+            > "$XDG_CONFIG_HOME/herbstluftwm/autostart"
+        chmod +x "$XDG_CONFIG_HOME/herbstluftwm/autostart"
+    fi
+    ZANFOR_E2E_WM=$MODE start_x_session "$WORK"
+    if [ "$MODE" = herbstluftwm ]; then
+        until_true eval 'herbstclient list_rules 2>/dev/null | grep -q focus=on' || fail "herbstluftwm is not set up"
+    fi
+    client=(env)
+    focused_pid() { xdotool getactivewindow getwindowpid 2>/dev/null || true; }
+    other_window() { xmessage -name OTHER "another window" >/dev/null 2>&1 & PIDS+=($!); }
+fi
+
+"${client[@]}" "$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!; PIDS+=($RPID)
+until_true test -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" || fail "the resident does not listen"
+# The pid of the resident as the compositor or X sees it (setpriv and env exec).
+resident_focused() { [ "$(focused_pid)" = "$RPID" ]; }
+
+echo "1. The first press shows the launcher with the focus"
+# The resident listens before its toolkit is up; until then a press is served by a
+# fresh zanfor, which is closed again.
+for _ in $(seq 10); do
+    "${client[@]}" "$SHOW" >/dev/null 2>&1 & ASKER=$!; PIDS+=($ASKER)
+    until_true eval '[ -n "$(focused_pid)" ] && [ "$(focused_pid)" != None ]' || fail "no launcher got the focus"
+    resident_focused && break
+    kill "$ASKER"; wait "$ASKER" 2>/dev/null || true
+    until_true eval '! kill -0 $(focused_pid) 2>/dev/null' || true
+done
+until_true resident_focused || fail "the launcher did not get the focus"
+
+echo "2. After work in another window, a press brings the launcher back with the focus"
+other_window
+until_true eval '! resident_focused' || fail "the other window did not get the focus"
+if [ "$MODE" != sway ]; then
+    xdotool key --clearmodifiers a
+    xev -root -event property > "$WORK/root-events" 2>/dev/null & PIDS+=($!)
+    sleep 0.3
+fi
+status=0
+DESKTOP_STARTUP_ID="zanfor-front_TIME$(date +%s)" timeout 5 "${client[@]}" "$SHOW" || status=$?
+[ "$status" = 0 ] || fail "the second press ended with $status"
+until_true resident_focused || fail "the launcher did not come back with the focus"
+if [ "$MODE" != sway ]; then
+    window=$(xdotool getactivewindow)
+    xprop -id "$window" _NET_STARTUP_ID | grep -q '"zanfor-front_TIME' ||
+        fail "not the new startup id: $(xprop -id "$window" _NET_STARTUP_ID)"
+    until_true grep -q _NET_STARTUP_INFO_BEGIN "$WORK/root-events" || fail "the new startup id was not completed"
+    ! xprop -id "$window" _NET_WM_STATE | grep -q DEMANDS_ATTENTION || fail "only marked urgent"
+fi
+
+echo "3. The launcher ends its first asker"
+if [ "$MODE" = sway ]; then
+    kill "$ASKER"
+else
+    xdotool key --clearmodifiers Escape
+    for _ in $(seq 100); do kill -0 "$ASKER" 2>/dev/null || break; sleep 0.05; done
+    status=0; wait "$ASKER" || status=$?
+    [ "$status" = 0 ] || fail "the first asker ended with $status"
+fi
+echo "PASS ($MODE)"

@@ -2,6 +2,7 @@
 
 #include "platform/HelpViewer.h"
 #include "platform/SystemColours.h"
+#include "ui/FrameCentring.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -86,16 +87,7 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
     window->installEventFilter(new HelpKey(window));
 }
 
-void centreOnScreen(QWidget *window)
-{
-    // A Wayland compositor places windows itself and ignores a client's position.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        window->move(centredTopLeft(screen->geometry().size(), window->frameGeometry().size()) +
-                     screen->geometry().topLeft());
-}
+void centreOnScreen(QWidget *window) { centreFrameOnScreen(window); }
 
 QPushButton *commandButton(QWidget *parent, const QString &caption, const QRect &place, int helpContext)
 {

@@ -245,6 +245,36 @@ for line in umask=077 nofile=512 nice=5 "stdout=$WORK/asker-output"; do
 done
 rm -f "$ZANFOR_PROBE_OUT"
 
+echo "12. Every window is centred by its outer size, frame included"
+# centred TITLE: the frame's centre is within 3 px of the screen's (1024x768).
+centred() {
+    local id x y w h l r t b
+    id=$(xdotool search --onlyvisible --name "^$1\$" | tail -n1)
+    for _ in $(seq 40); do
+        read -r x y w h < <(xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+            /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+        read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+        local cx=$((x - l + (w + l + r) / 2 - 512)) cy=$((y - t + (h + t + b) / 2 - 384))
+        [ "${cx#-}" -le 3 ] && [ "${cy#-}" -le 3 ] && return 0
+        sleep 0.05
+    done
+    fail "$1 is not centred: its frame's centre is $cx,$cy from the screen's"
+}
+start_zanfor
+centred Zanfor
+keys alt+o
+wait_window Configure
+centred Configure
+keys alt+a
+wait_window Add
+centred Add
+keys Escape
+wait_window Configure
+keys Escape
+wait_window Zanfor
+keys Escape
+expect_exit_0
+
 [ -n "$SHOW" ] || { echo "PASS (cold)"; exit 0; }
 
 echo "R1. A change to the settings between two launchers is seen by the second"

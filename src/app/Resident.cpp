@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPixmapCache>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
@@ -134,6 +135,10 @@ void Resident::bringOpenLauncherForward(ProcessContext &&asker)
 void Resident::beginCycle(int client, ProcessContext &&asker)
 {
     mClient = client;
+    // An asker that goes (killed, or its terminal closed) takes its launcher with it,
+    // as a fresh zanfor's window goes with its process. It sends nothing after go.
+    mClientWatch = new QSocketNotifier(client, QSocketNotifier::Read, this);
+    connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::endCycle);
     const Activation activation = takeActivation(asker);
     setAskerContext(std::move(asker));
     resetSharedState();
@@ -161,6 +166,9 @@ void Resident::endCycle()
     QPixmapCache::clear();
     // What the asker handed over goes with its launcher.
     clearAskerContext();
+    mClientWatch->setEnabled(false);
+    mClientWatch->deleteLater();
+    mClientWatch = nullptr;
     replyStatus(mClient, 0);
     mClient = -1;
     QTimer::singleShot(0, this, [this] {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class frmMain;
+class QSocketNotifier;
 class SocketFileWatch;
 
 /// Where the resident listens: the user's private runtime folder. Empty when there
@@ -62,4 +63,5 @@ private:
     bool mUnreachable = false;
     std::unique_ptr<frmMain> mWindow;
     int mClient = -1;
+    QSocketNotifier *mClientWatch = nullptr;
 };

@@ -161,6 +161,7 @@ private Q_SLOTS:
     void cleanup();
     void aCycleIsAFreshLauncherThatEndsItsAsker();
     void anAskerWhileOpenBringsThatOneForward();
+    void anAskerThatGoesTakesItsLauncher();
     void refusedAskersGetNothing_data();
     void refusedAskersGetNothing();
     void onePressIsOneLauncherWhereTheDeadlinesCross();
@@ -255,6 +256,16 @@ void TestResident::anAskerWhileOpenBringsThatOneForward()
 
     QTest::keyClick(open, Qt::Key_Escape);
     QCOMPARE(finishChild(first, 5000), std::optional<QByteArray>(kServed));
+}
+
+void TestResident::anAskerThatGoesTakesItsLauncher()
+{
+    const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
+    QTRY_COMPARE(visibleLaunchers().size(), 1);
+    kill(asker.pid, SIGKILL);
+    (void)finishChild(asker, 5000);
+    QTRY_VERIFY(visibleLaunchers().isEmpty());
+    QVERIFY(!mResident->cycleOpen());
 }
 
 void TestResident::refusedAskersGetNothing_data()

@@ -33,8 +33,8 @@ struct Atoms {
 const Atoms &atoms(xcb_connection_t *connection)
 {
     static const Atoms interned = [connection] {
-        const char *const names[] = {"_NET_STARTUP_ID",         "UTF8_STRING",       "_ZANFOR_SERVER_TIME",
-                                     "_NET_STARTUP_INFO_BEGIN", "_NET_STARTUP_INFO", "_NET_WM_USER_TIME",
+        const char *const names[] = {"_NET_STARTUP_ID",          "UTF8_STRING",       "_ZANFOR_SERVER_TIME",
+                                     "_NET_STARTUP_INFO_BEGIN",  "_NET_STARTUP_INFO", "_NET_WM_USER_TIME",
                                      "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t i = 0; i < std::size(names); ++i)

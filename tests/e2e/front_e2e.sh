@@ -14,6 +14,8 @@ command -v "$MODE" >/dev/null || { echo "SKIP: $MODE is not installed"; exit 77;
 
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
+# The programs may run as another user, who cannot enter a build in a closed folder.
+cd "$WORK"
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WORK/bin"
 chmod 700 "$XDG_RUNTIME_DIR"

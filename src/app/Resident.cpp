@@ -13,6 +13,7 @@
 #include "ui/MAIN.h"
 
 #include <QApplication>
+#include <QOpenGLContext>
 #include <QPixmapCache>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -82,6 +83,12 @@ Resident::Resident(int listening, const QString &path, Options options)
     reapChildrenAutomatically();
     setProgramEnd([this] { endCycle(); });
     prepareWindow();
+    // The toolkit's Wayland client loads its buffer integration (EGL and the graphics
+    // driver, some 35 ms) the first time a window with a frame is shown, which would
+    // make the first launcher the slowest. Asking whether threaded OpenGL is there
+    // makes it load now, while nobody waits.
+    if (underWayland())
+        (void)QOpenGLContext::supportsThreadedOpenGL();
 }
 
 Resident::~Resident()

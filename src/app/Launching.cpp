@@ -1,6 +1,7 @@
 #include "app/Launching.h"
 
 #include "app/SharedState.h"
+#include "platform/DesktopEntries.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/ShellExecute.h"
@@ -61,8 +62,17 @@ void LaunchSelectedItem(quintptr ownerWindow, const LaunchList &list, int index)
                               kShowNormal));
 }
 
+QString taskManagerProgram()
+{
+    // The freedesktop menu files task managers (GNOME's, Plasma's, Xfce's, LXDE's)
+    // under System and Monitor both. Looked for only when asked: a start reads no
+    // folder of applications.
+    return gTaskManagerGiven ? gTaskManager
+                             : firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")});
+}
+
 void LaunchTaskManager(quintptr ownerWindow)
 {
-    finishLaunch(
-        ShellExecute(ownerWindow, QStringLiteral("Open"), gTaskManager, QString(), QString(), kShowNormal));
+    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), taskManagerProgram(), QString(), QString(),
+                              kShowNormal));
 }

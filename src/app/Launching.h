@@ -11,6 +11,10 @@ void LaunchSelectedItem(quintptr ownerWindow, const LaunchList &list, int index)
 
 /// Starts gTaskManager the same way, with no working directory, and ends the program.
 void LaunchTaskManager(quintptr ownerWindow);
+/// What the Task Manager button starts: the "Taskman.exe" key as written, or, when
+/// the settings file has no such key, the desktop's own task manager (its desktop
+/// entry), empty when none is installed.
+QString taskManagerProgram();
 
 /// Shows "Couldn't launch application..." with the line for code, then ends the program.
 void ReportLaunchError(quint16 code);

@@ -22,7 +22,8 @@ void LoadSettings(Init &Init1, LaunchList &list)
     gEditIndex = -1;
 
     const LoadedSettings loaded = loadSettingsFile(Init1, list);
-    gTaskManager = loaded.taskManager;
+    gTaskManager = loaded.taskManager.value_or(QString());
+    gTaskManagerGiven = loaded.taskManager.has_value();
     // A missing or unreadable value keeps the safe side: ask before deleting.
     gConfirmDeletes = loaded.confirmDeletes.value_or(kTrue);
     gLastLoadedIndex = loaded.lastLoadedIndex;

@@ -5,6 +5,7 @@ void resetSharedState()
     gCRLF.clear();
     gWinDir.clear();
     gTaskManager.clear();
+    gTaskManagerGiven = false;
     gConfirmDeletes = 0;
     gLastLoadedIndex = 0;
     gLastSavedIndex = -1;

@@ -22,6 +22,9 @@ inline QString gCRLF;
 inline QString gWinDir;
 /// The program the Task Manager button starts ("Taskman.exe" in the settings file).
 inline QString gTaskManager;
+/// Whether the settings file has the "Taskman.exe" key at all: without it the Task
+/// Manager button starts the desktop's own task manager.
+inline bool gTaskManagerGiven = false;
 /// Nonzero: ask before deleting a launch item.
 inline qint16 gConfirmDeletes = 0;
 /// Number of launch items read at start-up, minus 1.

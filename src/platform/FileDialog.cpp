@@ -1,9 +1,12 @@
 #include "platform/FileDialog.h"
 
+#include "platform/DesktopEntries.h"
+
 #include "platform/PlatformDoubles.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QUrl>
 
 QStringList qtNameFilters(const QString &oldFilter)
 {
@@ -37,6 +40,13 @@ std::optional<QString> chooseExistingFile(const QString &oldFilter)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(oldFilter));
+    // Where the installed applications are, one click away: their desktop entries
+    // make items with their names.
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const QString &folder : applicationFolders())
+        if (QFileInfo(folder).isDir())
+            places << QUrl::fromLocalFile(folder);
+    dialog.setSidebarUrls(places);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();

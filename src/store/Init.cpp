@@ -50,7 +50,9 @@ const std::optional<QString> &Init::readFailure()
     return mReadFailure;
 }
 
-QString Init::read() { return document().value(mSection, mKey).value_or(QString()); }
+QString Init::read() { return find().value_or(QString()); }
+
+std::optional<QString> Init::find() { return document().value(mSection, mKey); }
 
 Outcome Init::write(const QString &value)
 {

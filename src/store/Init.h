@@ -32,6 +32,9 @@ public:
 
     /// The current key's value; empty when the file, the section or the key is missing.
     QString read();
+    /// The current key's value as written, even when empty; nullopt when the file,
+    /// the section or the key is missing.
+    std::optional<QString> find();
     Outcome write(const QString &value);
     Outcome write(int value);
     /// Deletes the current key.

@@ -16,7 +16,7 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
     Init1.setFileName(QStringLiteral("ZANFOR.INI"));
     Init1.setSection(QStringLiteral("Settings"));
     Init1.setKey(QStringLiteral("Taskman.exe"));
-    loaded.taskManager = Init1.read();
+    loaded.taskManager = Init1.find();
     Init1.setKey(QStringLiteral("ConfirmDeletes"));
     loaded.confirmDeletes = parseInteger16(Init1.read());
 

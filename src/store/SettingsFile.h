@@ -12,7 +12,7 @@ class LaunchList;
 
 /// What the start-up read of the settings file gives besides the launch list.
 struct LoadedSettings {
-    QString taskManager;
+    std::optional<QString> taskManager;   ///< nullopt: no such key
     std::optional<qint16> confirmDeletes; ///< nullopt when missing or not a 16-bit integer
     qint16 lastLoadedIndex = -1;
     /// Set when the file exists but could not be read: its path and why.

@@ -1,5 +1,6 @@
 #include "ui/ADD.h"
 
+#include "platform/DesktopEntries.h"
 #include "platform/MsgBox.h"
 #include "ui/AccessKeys.h"
 #include "ui/HelpAndFileDialog.h"
@@ -77,6 +78,10 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
 
     txtDir->installEventFilter(this);
     txtFilename->installEventFilter(this);
+    txtDesc->installEventFilter(this);
+    // Anywhere on the editor, a dropped program or desktop entry is the item's program.
+    setAcceptDrops(true);
+    installEventFilter(this);
     connect(txtDir, &QLineEdit::textChanged, this, &frmAdd::txtDir_Change);
 
     useAccessKeys(this);
@@ -106,14 +111,17 @@ bool frmAdd::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtDir && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
         mCtrlDown = (static_cast<QKeyEvent *>(event)->modifiers() & Qt::ControlModifier) ? kTrue : kFalse;
-    if ((watched == txtFilename || watched == txtDir) &&
-        takeDroppedFile(static_cast<QLineEdit *>(watched), event))
-        return true;
+    if (watched == txtFilename || watched == txtDir || watched == txtDesc || watched == this) {
+        auto *box = watched == txtDir ? txtDir : txtFilename;
+        if (takeDroppedFile(box, event))
+            return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
-// A file manager drops a file as a URL; the box takes its local path, as typed. A
-// drop of anything but a local file leaves the box as it is; plain text drops as usual.
+// A file manager drops a file as a URL; the box takes its local path, as typed (a
+// desktop entry always goes to Path & Filename, see takeProgram). A drop of anything
+// but a local file leaves the box as it is; plain text drops as usual.
 bool frmAdd::takeDroppedFile(QLineEdit *box, QEvent *event)
 {
     const auto type = event->type();
@@ -129,9 +137,27 @@ bool frmAdd::takeDroppedFile(QLineEdit *box, QEvent *event)
         return true;
     }
     drop->acceptProposedAction();
-    if (type == QEvent::Drop)
-        box->setText(urls.constFirst().toLocalFile());
+    if (type != QEvent::Drop)
+        return true;
+    const QString path = urls.constFirst().toLocalFile();
+    if (box == txtFilename || isDesktopEntryPath(path))
+        takeProgram(path);
+    else
+        box->setText(path);
     return true;
+}
+
+bool frmAdd::isDesktopEntryPath(const QString &path) { return path.endsWith(QLatin1String(".desktop")); }
+
+// An installed application is picked by its desktop entry: its name is the natural
+// description, where the user has not written one yet.
+void frmAdd::takeProgram(const QString &path)
+{
+    txtFilename->setText(path);
+    if (!isDesktopEntryPath(path) || !txtDesc->text().isEmpty())
+        return;
+    if (const std::optional<DesktopEntry> entry = readDesktopEntry(path))
+        txtDesc->setText(entry->name);
 }
 
 void frmAdd::done(int result)
@@ -183,7 +209,7 @@ void frmAdd::CommitItem()
 void frmAdd::BrowseForProgram()
 {
     if (const std::optional<QString> chosen = ChooseFileToOpen())
-        txtFilename->setText(*chosen);
+        takeProgram(*chosen);
 }
 
 void frmAdd::txtDir_Change()

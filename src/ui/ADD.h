@@ -55,6 +55,8 @@ private:
     void txtDir_Change();
     void refuse(const QString &message, QLineEdit *field);
     bool takeDroppedFile(QLineEdit *box, QEvent *event);
+    void takeProgram(const QString &path);
+    static bool isDesktopEntryPath(const QString &path);
 
     ItemCheck mCheck;
 };

@@ -4,6 +4,10 @@
 #include "store/LaunchList.h"
 #include "support/Doubles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +24,8 @@ private Q_SLOTS:
     void reportsEveryCode();
     void launchItemPassesItsFieldsWhole();
     void taskManagerStartsWithNoDirectory();
+    void taskManagerWithoutAKeyIsTheDesktops_data();
+    void taskManagerWithoutAKeyIsTheDesktops();
 };
 
 void TestLaunching::init()
@@ -56,6 +62,7 @@ void TestLaunching::reportsEveryCode()
     QFETCH(int, result);
     QFETCH(QString, line);
     mDoubles->shellResult = quint16(result);
+    gTaskManagerGiven = true;
     gTaskManager = QStringLiteral("top");
     LaunchTaskManager(0);
     QStringList expected{"shell Open|top|||1"};
@@ -82,11 +89,81 @@ void TestLaunching::launchItemPassesItsFieldsWhole()
 
 void TestLaunching::taskManagerStartsWithNoDirectory()
 {
-    gTaskManager.clear(); // no "Taskman.exe" key: the shell still gets the empty name
+    gTaskManagerGiven = true;
+    gTaskManager.clear(); // an empty "Taskman.exe" key: the shell still gets the empty name
     mDoubles->shellResult = 2;
     LaunchTaskManager(0);
     QCOMPARE(mDoubles->events.value(0), QStringLiteral("shell Open||||1"));
     QCOMPARE(mDoubles->events.size(), 3);
+}
+
+// Folders of desktop entries as the data dirs of a desktop: "home" is XDG_DATA_HOME,
+// "first" and "second" XDG_DATA_DIRS in that order. Each entry is folder/file and its
+// [Desktop Entry] lines.
+using Entries = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(Entries)
+
+void TestLaunching::taskManagerWithoutAKeyIsTheDesktops_data()
+{
+    QTest::addColumn<bool>("keyGiven");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QString>("started"); // below the fixture's folder
+
+    const QString monitor =
+        QStringLiteral("Type=Application\nName=Monitor\nCategories=GTK;System;Monitor;\n");
+    const QString systemOnly = QStringLiteral("Type=Application\nName=Tool\nCategories=System;\n");
+    const QString hidden = QStringLiteral("Type=Application\nHidden=true\nCategories=System;Monitor;\n");
+    const QString link = QStringLiteral("Type=Link\nCategories=System;Monitor;\n");
+    QTest::newRow("the key as written") << true << "top" << Entries{{"second/tm.desktop", monitor}} << "top";
+    QTest::newRow("an empty key as written") << true << "" << Entries{{"second/tm.desktop", monitor}} << "";
+    QTest::newRow("no key, none installed")
+        << false << "" << Entries{{"second/tool.desktop", systemOnly}} << "";
+    QTest::newRow("no key, one installed")
+        << false << "" << Entries{{"second/tool.desktop", systemOnly}, {"second/tm.desktop", monitor}}
+        << "second/applications/tm.desktop";
+    QTest::newRow("the earlier folder first")
+        << false << "" << Entries{{"second/a.desktop", monitor}, {"first/z.desktop", monitor}}
+        << "first/applications/z.desktop";
+    QTest::newRow("the user's own before the system's")
+        << false << "" << Entries{{"first/a.desktop", monitor}, {"home/b.desktop", monitor}}
+        << "home/applications/b.desktop";
+    QTest::newRow("hidden by the user: the next one")
+        << false << ""
+        << Entries{{"home/a.desktop", hidden}, {"first/a.desktop", monitor}, {"second/b.desktop", monitor}}
+        << "second/applications/b.desktop";
+    QTest::newRow("in a subfolder") << false << "" << Entries{{"second/x/tm.desktop", monitor}}
+                                    << "second/applications/x/tm.desktop";
+    QTest::newRow("not an application") << false << "" << Entries{{"second/tm.desktop", link}} << "";
+}
+
+void TestLaunching::taskManagerWithoutAKeyIsTheDesktops()
+{
+    QFETCH(bool, keyGiven);
+    QFETCH(QString, key);
+    QFETCH(Entries, entries);
+    QFETCH(QString, started);
+
+    const QTemporaryDir fixture;
+    for (const auto &[where, lines] : entries) {
+        const QString path = fixture.path() + u'/' + where.section(u'/', 0, 0) +
+                             QStringLiteral("/applications/") + where.section(u'/', 1);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\n" + lines.toUtf8());
+    }
+    qputenv("XDG_DATA_HOME", QFile::encodeName(fixture.path() + QStringLiteral("/home")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(fixture.path() + QStringLiteral("/first:") + fixture.path() +
+                                               QStringLiteral("/second")));
+    gTaskManagerGiven = keyGiven;
+    gTaskManager = key;
+    const QString expected = keyGiven || started.isEmpty() ? started : fixture.path() + u'/' + started;
+    QCOMPARE(taskManagerProgram(), expected);
+    LaunchTaskManager(0);
+    QCOMPARE(mDoubles->events.value(0), QStringLiteral("shell Open|%1|||1").arg(expected));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
 }
 
 QTEST_GUILESS_MAIN(TestLaunching)

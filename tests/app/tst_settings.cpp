@@ -78,6 +78,8 @@ private Q_SLOTS:
     void cleanup() { platformDoubles() = {}; }
     void startWithoutSettingsFile();
     void startWithThreeItems();
+    void taskManagerKeyGivenOrNot_data();
+    void taskManagerKeyGivenOrNot();
     void unreadableFileIsSaidAndLoadsNothing_data();
     void unreadableFileIsSaidAndLoadsNothing();
     void nothingIsSavedOverAFileThatWasNotRead();
@@ -106,6 +108,33 @@ void TestSettings::startWithoutSettingsFile()
     QCOMPARE(gMsgTitle, QStringLiteral("Zanfor 1.0"));
 }
 
+// Present even when empty, absent only when there is no such line; nothing is
+// written for it.
+void TestSettings::taskManagerKeyGivenOrNot_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("given");
+    QTest::newRow("no key") << QByteArray("[Settings]\nLaunch1=a,b,c\n") << false;
+    QTest::newRow("an empty key") << QByteArray("[Settings]\nTaskman.exe=\nLaunch1=a,b,c\n") << true;
+    QTest::newRow("in another section") << QByteArray("[Other]\nTaskman.exe=top\n[Settings]\n") << false;
+    QTest::newRow("no file") << QByteArray() << false;
+}
+
+void TestSettings::taskManagerKeyGivenOrNot()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, given);
+    TestHome home;
+    if (!file.isEmpty())
+        home.writeIni(file);
+    Init init;
+    LaunchList list;
+    LoadSettings(init, list);
+    QCOMPARE(gTaskManagerGiven, given);
+    QCOMPARE(gTaskManager, QString());
+    QCOMPARE(home.readIni(), file);
+}
+
 void TestSettings::startWithThreeItems()
 {
     TestHome home;
@@ -117,6 +146,7 @@ void TestSettings::startWithThreeItems()
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.at(2), (LaunchItem{"g", "h", "i"}));
     QCOMPARE(gTaskManager, QStringLiteral("xterm"));
+    QVERIFY(gTaskManagerGiven);
     QCOMPARE(gConfirmDeletes, qint16(0));
     QCOMPARE(gLastLoadedIndex, qint16(2));
     QCOMPARE(gMainListIndex, qint16(0));

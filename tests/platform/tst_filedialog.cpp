@@ -1,12 +1,19 @@
 #include "platform/FileDialog.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 class TestFileDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void oldFiltersBecomeQtFilters_data();
     void oldFiltersBecomeQtFilters();
+    void theApplicationsFoldersAreInTheSideBar();
 };
 
 void TestFileDialog::oldFiltersBecomeQtFilters_data()
@@ -30,5 +37,27 @@ void TestFileDialog::oldFiltersBecomeQtFilters()
     QCOMPARE(qtNameFilters(old), qt);
 }
 
-QTEST_GUILESS_MAIN(TestFileDialog)
+void TestFileDialog::theApplicationsFoldersAreInTheSideBar()
+{
+    const QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("home/applications"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path() + QStringLiteral("/home")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data.path() + QStringLiteral("/missing")));
+    QList<QUrl> places;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(
+            QTest::qWaitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        places = dialog->sidebarUrls();
+        dialog->reject();
+    });
+    QCOMPARE(chooseExistingFile(QStringLiteral("All Files (*.*)|*.*")), std::nullopt);
+    QVERIFY(places.contains(QUrl::fromLocalFile(data.path() + QStringLiteral("/home/applications"))));
+    // A folder that is not there is not offered.
+    QVERIFY(!places.contains(QUrl::fromLocalFile(data.path() + QStringLiteral("/missing/applications"))));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+QTEST_MAIN(TestFileDialog)
 #include "tst_filedialog.moc"

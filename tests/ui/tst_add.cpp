@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void browse_data();
     void browse();
     void browseByItsKeyKeepsTheFocus();
+    void desktopEntryMakesTheItem_data();
+    void desktopEntryMakesTheItem();
     void droppedFileGivesItsPath_data();
     void droppedFileGivesItsPath();
     void workingDirectoryRefill_data();
@@ -282,6 +286,68 @@ void TestAdd::browseByItsKeyKeepsTheFocus()
     QCOMPARE(mDoubles->of("file").size(), 2);
     QVERIFY(stillOpen);
     QCOMPARE(mList->count(), 1);
+}
+
+// Picked with Browse... or dropped anywhere on the editor, an installed application's
+// desktop entry is the program, and its name the description where there is none.
+void TestAdd::desktopEntryMakesTheItem_data()
+{
+    QTest::addColumn<QString>("how"); // browse, or the box it is dropped on
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("browse, no description") << "browse"
+                                            << "" << QByteArray("C") << "System Monitor";
+    QTest::newRow("browse, a description kept") << "browse"
+                                                << "Mine" << QByteArray("C") << "Mine";
+    QTest::newRow("in the user's language") << "browse"
+                                            << "" << QByteArray("de_AT.UTF-8") << "Systemüberwachung";
+    QTest::newRow("dropped on the path") << "path"
+                                         << "" << QByteArray("C") << "System Monitor";
+    QTest::newRow("dropped on the directory") << "directory"
+                                              << "" << QByteArray("C") << "System Monitor";
+    QTest::newRow("dropped on the description") << "description"
+                                                << "" << QByteArray("C") << "System Monitor";
+}
+
+void TestAdd::desktopEntryMakesTheItem()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, description);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, after);
+    const QTemporaryDir folder;
+    const QString entry = folder.path() + QStringLiteral("/monitor.desktop");
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=System Monitor\nName[de]=Systemüberwachung\n"
+               "Exec=monitor\n[Desktop Action New]\nName=New Window\n");
+    file.close();
+    qputenv("LC_ALL", locale);
+    open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
+    if (how == u"browse")
+        mDoubles->chosenFile = entry;
+    QStringList fields;
+    withEditor(1, [&](frmAdd &editor) {
+        editor.txtDesc->setText(description);
+        if (how == u"browse") {
+            QTest::mouseClick(editor.cmdWhat[2], Qt::LeftButton);
+        } else {
+            QLineEdit *target = how == u"path"        ? editor.txtFilename
+                                : how == u"directory" ? editor.txtDir
+                                                      : editor.txtDesc;
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(entry)});
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+        }
+        fields << editor.txtDesc->text() << editor.txtFilename->text() << editor.txtDir->text();
+    });
+    qunsetenv("LC_ALL");
+    QCOMPARE(fields, (QStringList{after, entry, "/d1"}));
 }
 
 void TestAdd::droppedFileGivesItsPath_data()

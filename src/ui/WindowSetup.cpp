@@ -118,9 +118,55 @@ QCheckBox *checkBox(QWidget *parent, const QString &caption, const QRect &place,
     return box;
 }
 
+namespace {
+
+// A list with no selection may still have a current row that is not selected (the
+// toolkit makes the first row current when the list takes the focus, or when rows
+// come into an empty list): then Home and Up find the current row already there and
+// select nothing, and Down skips to the second row. As in any list box, the first
+// key selects: Home, Up, Down and Page Up the first row, End and Page Down the last.
+class FirstSelectionKeys final : public QObject {
+public:
+    explicit FirstSelectionKeys(QListView *list) : QObject(list), mList(list) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const int rows = mList->model() ? mList->model()->rowCount() : 0;
+        if (rows == 0 || key->modifiers() != Qt::NoModifier || listBoxIndex(mList) >= 0)
+            return false;
+        int row = -1;
+        switch (key->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+            row = 0;
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            row = rows - 1;
+            break;
+        default:
+            return false;
+        }
+        mList->setCurrentIndex(mList->model()->index(row, 0));
+        return true;
+    }
+
+private:
+    QListView *mList;
+};
+
+} // namespace
+
 QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext)
 {
     auto *list = new QListView(parent);
+    new FirstSelectionKeys(list);
     list->setGeometry(place);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

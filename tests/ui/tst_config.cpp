@@ -56,6 +56,8 @@ private Q_SLOTS:
     void selectionAtLoad();
     void deleteSelects_data();
     void deleteSelects();
+    void firstKeySelectsInAListFilledByAdd_data();
+    void firstKeySelectsInAListFilledByAdd();
     void confirmDeletesSwitchedInTheSameOpening();
     void okSavesWhatChanged_data();
     void okSavesWhatChanged();
@@ -139,6 +141,46 @@ void TestConfig::deleteSelects()
     QCOMPARE(gListChanged, deleted ? kTrue : kFalse);
     QCOMPARE(d.listIndex(), selectedAfter);
     QCOMPARE(changeAndDeleteEnabled(), selectedAfter > -1);
+}
+
+// Empty at the opening, then filled by Add: the first key selects as in any list.
+void TestConfig::firstKeySelectsInAListFilledByAdd_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << 2;
+}
+
+void TestConfig::firstKeySelectsInAListFilledByAdd()
+{
+    QFETCH(int, key);
+    QFETCH(int, selected);
+    load("[Settings]\n");
+    frmConfigure &d = open();
+    for (const char *name : {"One", "Two", "Three"}) {
+        QTimer::singleShot(0, this, [name] {
+            frmAdd &editor = frmAdd::form();
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            editor.setItem({QString::fromLatin1(name), QStringLiteral("/bin/true"), QStringLiteral("/tmp")});
+            QTest::keyClick(&editor, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.cmdLLAction[0], Qt::LeftButton);
+    }
+    QCOMPARE(d.lstLaunchList->model()->rowCount(), 3);
+    QCOMPARE(d.listIndex(), -1);
+    d.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&d));
+    QTest::keyClick(&d, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.lstLaunchList));
+    QTest::keyClick(d.lstLaunchList, Qt::Key(key));
+    QCOMPARE(d.listIndex(), selected);
+    QVERIFY(changeAndDeleteEnabled());
+    // From there on the keys move as usual.
+    QTest::keyClick(d.lstLaunchList, Qt::Key_Down);
+    QCOMPARE(d.listIndex(), std::min(selected + 1, 2));
 }
 
 void TestConfig::confirmDeletesSwitchedInTheSameOpening()

@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     const QString socketPath = answer.mode == StartMode::Resident ? residentSocketPath() : QString();
     if (answer.mode == StartMode::Resident && (listening = listenAsResident(socketPath)) < 0)
         return 1;
-    endQuietlyWithoutDisplay();
+    endQuietlyWithoutDisplay("zanfor");
     QApplication app(argc, argv);
     displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor"));

@@ -66,11 +66,16 @@ int main(int argc, char *argv[])
         toolkitArgv.push_back(argument.data());
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = int(toolkitArguments.size());
-    endQuietlyWithoutDisplay();
+    // --check only reads the file and shows nothing: it needs no display.
+    if (options.check && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    endQuietlyWithoutDisplay("zanfor-help");
     QApplication app(toolkitArgc, toolkitArgv.data());
     displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor-help"));
-    QApplication::setDesktopFileName(QStringLiteral("zanfor"));
+    // Known to the desktop by its own name (a window rule for the launcher is not one
+    // for help), as its X class already is.
+    QApplication::setDesktopFileName(QStringLiteral("zanfor-help"));
 
     if (options.check) {
         HelpWindow window(QCoreApplication::applicationDirPath());

@@ -12,6 +12,7 @@
 namespace {
 
 QtMessageHandler gPrevious = nullptr;
+const char *gProgram = "zanfor";
 
 // What the toolkit says while it connects; said after all once the connection holds.
 struct HeldMessage {
@@ -26,8 +27,8 @@ std::vector<HeldMessage> &held()
 
 [[noreturn]] void sayNoDisplay()
 {
-    std::fputs("zanfor: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable\n",
-               stderr);
+    std::fprintf(stderr, "%s: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable\n",
+                 gProgram);
     std::fflush(stderr);
     _exit(1);
 }
@@ -43,8 +44,9 @@ void handleStartMessage(QtMsgType type, const QMessageLogContext &context, const
 
 } // namespace
 
-void endQuietlyWithoutDisplay()
+void endQuietlyWithoutDisplay(const char *program)
 {
+    gProgram = program;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         sayNoDisplay();

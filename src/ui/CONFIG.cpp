@@ -146,6 +146,10 @@ void frmConfigure::showEditor(int editIndex)
     gEditIndex = static_cast<qint16>(editIndex);
     const bool isNew = editIndex == -1;
     frmAdd &editor = frmAdd::form();
+    // A dialog of Configure's, as Configure is of the launcher: the window manager or
+    // compositor keeps it above Configure and knows whose it is.
+    if (editor.parentWidget() != this)
+        editor.setParent(this, editor.windowFlags());
     if (!isNew) {
         editor.setWindowTitle(QStringLiteral("Change"));
         editor.setItem(mLaunchList.at(editIndex));

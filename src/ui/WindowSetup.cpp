@@ -127,7 +127,10 @@ namespace {
 // key selects: Home, Up, Down and Page Up the first row, End and Page Down the last.
 class FirstSelectionKeys final : public QObject {
 public:
-    explicit FirstSelectionKeys(QListView *list) : QObject(list), mList(list) { list->installEventFilter(this); }
+    explicit FirstSelectionKeys(QListView *list) : QObject(list), mList(list)
+    {
+        list->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override

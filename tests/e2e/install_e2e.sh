@@ -65,7 +65,7 @@ for program in zanfor zanfor-help; do
         status=0
         err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$PREFIX/bin/$program" 2>&1) || status=$?
         [ "$status" = 1 ] || fail "$program without a display ended with $status"
-        [ "$err" = "zanfor: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable" ] ||
+        [ "$err" = "$program: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable" ] ||
             fail "$program without a display said: $err"
     done
 done
@@ -73,7 +73,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/zanfor" --help
     fail "zanfor --help does not name the settings file"
 
 # The installed viewer finds the installed help file with no setting.
-title=$(QT_QPA_PLATFORM=offscreen "$PREFIX/bin/zanfor-help" --check --context 300) || fail "help: $title"
+# With no display at all: --check only reads the file.
+title=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/zanfor-help" --check --context 300) ||
+    fail "help: $title"
 [ "$title" = "The item editor" ] || fail "help topic 300 shows '$title'"
 
 start_x_session "$WORK"

@@ -80,8 +80,11 @@ wait_socket wayland-headless
 as_wayland_client wayland-headless "$ZANFOR"
 wait_mapped Zanfor
 kill "$ZPID"; expect_exit 143
+grep -q 'set_app_id("zanfor")' "$WORK/trace" || fail "the launcher is not known as zanfor"
 as_wayland_client wayland-headless "$HELP" --title "Shown on Wayland"
 wait_mapped "Shown on Wayland"
+# Known by its own name, so that a window rule for the launcher is not one for help.
+grep -q 'set_app_id("zanfor-help")' "$WORK/trace" || fail "help is not known as zanfor-help"
 kill "$ZPID"; expect_exit 143
 
 echo "2. A compositor that is not there: one line and status 1"
@@ -89,7 +92,7 @@ for program in "$ZANFOR" "$HELP"; do
     status=0
     err=$(env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-none "$program" 2>&1) || status=$?
     [ "$status" = 1 ] || fail "$(basename "$program") ended with $status"
-    [ "$err" = "zanfor: cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable" ] ||
+    [ "$err" = "$(basename "$program"): cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY) is reachable" ] ||
         fail "$(basename "$program") said: $err"
 done
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void selectionAtLoad();
     void deleteSelects_data();
     void deleteSelects();
+    void theEditorIsADialogOfConfigure();
     void firstKeySelectsInAListFilledByAdd_data();
     void firstKeySelectsInAListFilledByAdd();
     void confirmDeletesSwitchedInTheSameOpening();
@@ -141,6 +143,21 @@ void TestConfig::deleteSelects()
     QCOMPARE(gListChanged, deleted ? kTrue : kFalse);
     QCOMPARE(d.listIndex(), selectedAfter);
     QCOMPARE(changeAndDeleteEnabled(), selectedAfter > -1);
+}
+
+void TestConfig::theEditorIsADialogOfConfigure()
+{
+    load(fiveItems());
+    frmConfigure &d = open();
+    QWindow *parent = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        frmAdd &editor = frmAdd::form();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        parent = editor.windowHandle()->transientParent();
+        QTest::keyClick(&editor, Qt::Key_Escape);
+    });
+    QTest::mouseClick(d.cmdLLAction[0], Qt::LeftButton);
+    QCOMPARE(parent, d.windowHandle());
 }
 
 // Empty at the opening, then filled by Add: the first key selects as in any list.

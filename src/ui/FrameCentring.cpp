@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -34,12 +35,16 @@ QMargins frameOf(const QWidget *window)
 }
 
 // Watches a shown window until its frame is known, then puts the frame's centre on
-// the screen's centre; gone after that, or after a while without a frame.
+// the screen's centre; gone after that, or after a while without a frame. The frame
+// becomes known by a property of the window manager's, which the toolkit turns into
+// no event of the window's: besides the window's own events, a short timer looks.
 class FrameWatch final : public QObject {
 public:
     explicit FrameWatch(QWidget *window) : QObject(window), mWindow(window)
     {
         window->installEventFilter(this);
+        mLook.setInterval(20);
+        connect(&mLook, &QTimer::timeout, this, [this] { correct(); });
     }
 
 protected:
@@ -48,6 +53,7 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             mShown.start();
+            mLook.start();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -57,7 +63,7 @@ protected:
                 correct();
             break;
         case QEvent::Hide:
-            mShown.invalidate();
+            stop();
             break;
         default:
             break;
@@ -66,13 +72,20 @@ protected:
     }
 
 private:
+    void stop()
+    {
+        mShown.invalidate();
+        mLook.stop();
+    }
+
     void correct()
     {
+        if (!mShown.isValid())
+            return;
         const QMargins frame = frameOf(mWindow);
-
         if (frame.isNull()) {
             if (mShown.hasExpired(2000))
-                mShown.invalidate(); // no frame: nothing to correct
+                stop(); // no frame: nothing to correct
             return;
         }
         lastFrame() = frame;
@@ -80,11 +93,12 @@ private:
         const QPoint offset = screen.center() - mWindow->frameGeometry().center();
         if (offset.manhattanLength() > 1)
             mWindow->move(mWindow->pos() + offset);
-        mShown.invalidate(); // once per showing: the user may move it after
+        stop(); // once per showing: the user may move it after
     }
 
     QWidget *mWindow;
     QElapsedTimer mShown;
+    QTimer mLook;
 };
 
 } // namespace

@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor"));
-    QApplication::setDesktopFileName(QStringLiteral("zanfor"));
+    // Its desktop entry's name, which is also its AppStream id.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.zanfor.zanfor"));
     QApplication::setWindowIcon(zanforIcon());
     useClassicStyle();
     if (answer.mode == StartMode::Resident) {

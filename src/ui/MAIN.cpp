@@ -3,7 +3,6 @@
 #include "app/Launching.h"
 #include "app/Settings.h"
 #include "app/SharedState.h"
-#include "app/Version.h"
 #include "platform/EndProgram.h"
 #include "platform/SystemColours.h"
 #include "ui/AccessKeys.h"
@@ -54,7 +53,8 @@ void frmMain::buildLayout()
     // Three copies of the banner, white up-left and dark grey down-right of the grey
     // top copy, so that it looks embossed; later widgets paint on top.
     const QFont bannerFont = sansSerif(13.5, true);
-    const QString banner = QStringLiteral("Zanfor ") + QLatin1String(kZanforVersion);
+    // The design's own text, whatever the package's version.
+    const QString banner = QStringLiteral("Zanfor 1.0a");
     Label1[0] = bannerLabel(this, banner, white, twipsRect(135, 75, 2115, 360), bannerFont);
     Label1[1] = bannerLabel(this, banner, darkGrey, twipsRect(165, 105, 2115, 360), bannerFont);
     Label1[2] = bannerLabel(this, banner, kWindowGrey, twipsRect(150, 90, 2115, 360), bannerFont);

@@ -15,12 +15,12 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
-for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP share/applications/zanfor.desktop \
+for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP share/applications/io.github.zanfor.zanfor.desktop share/man/man1/zanfor-show.1 \
          share/zanfor/examples/zanfor-resident.desktop share/systemd/user/zanfor-resident.service \
-         share/icons/hicolor/32x32/apps/zanfor.xpm share/icons/hicolor/scalable/apps/zanfor.svg; do
+         share/pixmaps/zanfor.xpm share/icons/hicolor/scalable/apps/zanfor.svg; do
     [ -e "$PREFIX/$f" ] || fail "not installed: $f"
 done
-desktop-file-validate "$PREFIX/share/applications/zanfor.desktop" || fail "invalid desktop entry"
+desktop-file-validate "$PREFIX/share/applications/io.github.zanfor.zanfor.desktop" || fail "invalid desktop entry"
 desktop-file-validate "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" || fail "invalid autostart example"
 # Both start the installed zanfor by its path; the unit ends only the resident when
 # it stops, and systemd finds nothing wrong in it.
@@ -44,18 +44,29 @@ for size in 16 24 32 48 64 128 256; do
     file "$PREFIX/share/icons/hicolor/${size}x$size/apps/zanfor.png" | grep -q "PNG image data, $size x $size" ||
         fail "no $size-pixel PNG icon"
 done
-for page in zanfor zanfor-help; do
+for page in zanfor zanfor-help zanfor-show; do
     warnings=$(man --warnings -l "$PREFIX/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page failed"
     [ -z "$warnings" ] || fail "man $page: $warnings"
 done
-appstreamcli validate --no-net "$PREFIX/share/metainfo/io.github.zanfor.Zanfor.metainfo.xml" >/dev/null ||
-    fail "invalid AppStream metainfo"
+verdict=$(appstreamcli validate --pedantic --no-net "$PREFIX/share/metainfo/io.github.zanfor.zanfor.metainfo.xml" 2>&1) ||
+    fail "invalid AppStream metainfo: $verdict"
+! grep -qE '^[EWIP]: ' <<<"$verdict" || fail "AppStream metainfo: $verdict"
+# The icon theme's folders hold PNG and SVG only.
+others=$(find "$PREFIX/share/icons/hicolor" -type f ! -name '*.png' ! -name '*.svg')
+[ -z "$others" ] || fail "not PNG or SVG in hicolor: $others"
+# One version everywhere, the project's.
+version=$(sed -n 's/^project(zanfor VERSION \([0-9.]*\).*/\1/p' "$(dirname "$(readlink -f "$0")")/../../CMakeLists.txt")
+for page in zanfor zanfor-help zanfor-show; do
+    head -n1 "$PREFIX/share/man/man1/$page.1" | grep -q "\"zanfor $version\"" || fail "man $page: not version $version"
+done
+grep -q "<release version=\"$version\"" "$PREFIX/share/metainfo/io.github.zanfor.zanfor.metainfo.xml" ||
+    fail "AppStream release is not $version"
 
 # The command line answers without a display and without a window.
 for program in zanfor zanfor-help; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/$program" --version) ||
         fail "$program --version failed"
-    [ "$out" = "$program 1.0a" ] || fail "$program --version says '$out'"
+    [ "$out" = "$program $version" ] || fail "$program --version says '$out'"
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$PREFIX/bin/$program" --help | grep -q "^Usage: $program" ||
         fail "$program --help"
     status=0; err=$("$PREFIX/bin/$program" --no-such-option 2>&1 >/dev/null) || status=$?

@@ -80,7 +80,7 @@ wait_socket wayland-headless
 as_wayland_client wayland-headless "$ZANFOR"
 wait_mapped Zanfor
 kill "$ZPID"; expect_exit 143
-grep -q 'set_app_id("zanfor")' "$WORK/trace" || fail "the launcher is not known as zanfor"
+grep -q 'set_app_id("io.github.zanfor.zanfor")' "$WORK/trace" || fail "the launcher is not known by its desktop entry"
 as_wayland_client wayland-headless "$HELP" --title "Shown on Wayland"
 wait_mapped "Shown on Wayland"
 # Known by its own name, so that a window rule for the launcher is not one for help.

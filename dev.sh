@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Zanfor's one entry point for developers: ./dev.sh build | run | test | install [prefix]
+# Zanfor's one entry point for developers: ./dev.sh build | run | test | install [prefix] | uninstall [prefix]
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -40,8 +40,24 @@ test)
     ensure_packages; build build
     ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
 install)
-    ensure_packages; build build
-    cmake --install build --prefix "${2:-$HOME/.local}" ;;
+    # What users run: optimised, stripped, without the tests.
+    ensure_packages; build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    cmake --install build-release --prefix "${2:-$HOME/.local}" --strip ;;
+uninstall)
+    # Exactly what an install to that prefix puts there: staged again to learn it, then
+    # each file removed, and each folder it made once it is empty.
+    prefix=$(realpath -m "${2:-$HOME/.local}")
+    ensure_packages; build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    stage=$(mktemp -d)
+    DESTDIR=$stage cmake --install build-release --prefix "$prefix" >/dev/null
+    (cd "$stage$prefix" && find . ! -type d) | while read -r file; do
+        rm -fv "$prefix/${file#./}"
+    done
+    (cd "$stage$prefix" && find . -mindepth 1 -type d | sort -r) | while read -r folder; do
+        rmdir "$prefix/${folder#./}" 2>/dev/null || true
+    done
+    rm -rf "$stage" ;;
 *)
-    echo "usage: ./dev.sh build | run | test | install [prefix, default ~/.local]" >&2; exit 2 ;;
+    echo "usage: ./dev.sh build | run | test | install [prefix] | uninstall [prefix] (prefix: ~/.local)" >&2
+    exit 2 ;;
 esac

@@ -15,6 +15,13 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
+# Staged for a package: everything under DESTDIR, and the paths in the files written
+# at install time are those of the final place.
+DESTDIR=$WORK/stage cmake --install "$BUILD" --prefix /usr >/dev/null
+[ -x "$WORK/stage/usr/bin/zanfor" ] || fail "DESTDIR: zanfor not staged"
+grep -qx "ExecStart=/usr/bin/zanfor --resident" "$WORK/stage/usr/share/systemd/user/zanfor-resident.service" ||
+    fail "DESTDIR: the unit does not name /usr/bin/zanfor"
+[ "$(find "$WORK/stage" -mindepth 1 -maxdepth 1)" = "$WORK/stage/usr" ] || fail "DESTDIR: files outside the prefix"
 for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP share/applications/io.github.zanfor.zanfor.desktop share/man/man1/zanfor-show.1 \
          share/zanfor/examples/zanfor-resident.desktop share/systemd/user/zanfor-resident.service \
          share/pixmaps/zanfor.xpm share/icons/hicolor/scalable/apps/zanfor.svg; do

@@ -10,12 +10,16 @@ set -euo pipefail
 ZANFOR=$1
 SHOW=$2
 MODE=$3
-command -v "$MODE" >/dev/null || { echo "SKIP: $MODE is not installed"; exit 77; }
+
+source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+if [ "$MODE" = sway ]; then
+    require sway swaymsg foot Xvfb /usr/bin/python3 setpriv
+else
+    require "$MODE" Xvfb xdotool xprop xev xmessage
+fi
 
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
-# The programs may run as another user, who cannot enter a build in a closed folder.
-cd "$WORK"
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WORK/bin"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -25,8 +29,9 @@ printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor
 cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" "$SHOW" "$WORK/bin/"
 chmod -R a+rX "$WORK/bin"
 ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show
+# The programs may run as another user, who cannot enter a build in a closed folder.
+cd "$WORK"
 
-source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 PIDS=()
 cleanup() {
     kill "${PIDS[@]}" 2>/dev/null || true

@@ -10,6 +10,7 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"; chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+require Xvfb openbox xdotool xprop desktop-file-validate appstreamcli man readelf file
 cleanup() { pkill -f "$PREFIX/bin/zanfor-help" 2>/dev/null || true; stop_x_session; rm -rf "$WORK"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -17,6 +17,7 @@ INI=$XDG_CONFIG_HOME/zanfor/ZANFOR.INI
 export ZANFOR_PROBE_OUT=$WORK/report
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+require Xvfb openbox xdotool xprop xwininfo setpriv
 cleanup() {
     kill "${ZPID:-}" "${RPID:-}" "${SECOND:-}" 2>/dev/null || true
     stop_x_session

@@ -20,6 +20,7 @@ printf '[Settings]\nTaskman.exe=%s\nLaunch1=Probe,%s,%s\n' "$PROBE" "$PROBE" "$W
     > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+require weston Xvfb openbox xdotool xwininfo
 cleanup() {
     kill "${ZPID:-}" "${RPID:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true
     stop_x_session

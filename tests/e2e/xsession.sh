@@ -1,6 +1,17 @@
 # Sourced by the scripts that drive real windows: a private X server and window
 # manager, and a wait for a window by its title.
 
+# require TOOL...: ends the test as skipped (77, for CTest), naming what is missing,
+# when one of the programs it drives is not installed.
+require() {
+    local missing=()
+    for tool in "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "SKIP: not installed: ${missing[*]}"
+    [ -z "${WORK:-}" ] || rm -rf "$WORK"
+    exit 77
+}
+
 # start_x_session WORK [SCREEN]: Xvfb on a free display, a window manager on it
 # (openbox, or ZANFOR_E2E_WM; "none" for none); sets DISPLAY, XPID and WMPID. Call
 # stop_x_session when done.

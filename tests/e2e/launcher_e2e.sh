@@ -389,10 +389,17 @@ for _ in $(seq 100); do kill -0 "$RPID" 2>/dev/null || break; sleep 0.05; done
 wait "$RPID" 2>/dev/null || true
 "$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
-start_zanfor
-[ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] || fail "the new resident did not serve"
-keys Escape
-expect_exit_0
+# It listens before its toolkit is up; a press it cannot answer yet is a fresh launcher.
+served=""
+for _ in $(seq 10); do
+    start_zanfor
+    [ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] && served=yes
+    keys Escape
+    expect_exit_0
+    [ -z "$served" ] || break
+    sleep 0.2
+done
+[ -n "$served" ] || fail "the new resident did not serve"
 
 echo "R9. The resident goes away during a launcher: the asker becomes zanfor itself"
 start_zanfor

@@ -134,7 +134,16 @@ keyboard_entered() {
     fail "launcher $1 of the resident never had the keyboard"
 }
 ask() { env -u DISPLAY WAYLAND_DISPLAY=wayland-nested "$SHOW" >/dev/null 2>&1 & ZPID=$!; }
-ask
+# The resident listens before its toolkit is up, and a press it cannot answer in time
+# is served by a fresh zanfor (not traced here), which is closed again.
+for _ in $(seq 5); do
+    ask
+    for _ in $(seq 60); do
+        [ "$(grep -c 'wl_keyboard@[0-9]*\.enter(' "$WORK/trace")" -ge 1 ] && break 2
+        sleep 0.05
+    done
+    kill "$ZPID"; wait "$ZPID" 2>/dev/null || true
+done
 keyboard_entered 1
 for k in Tab Return; do xdotool key "$k"; sleep 0.25; done
 for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && break; sleep 0.05; done

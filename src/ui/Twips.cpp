@@ -1,13 +1,26 @@
 #include "ui/Twips.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace {
+
+constexpr double kDefaultPoints = 9.0;
+
+} // namespace
+
+double layoutScale()
+{
+    const double points = QGuiApplication::font().pointSizeF();
+    return points > kDefaultPoints ? points / kDefaultPoints : 1.0;
+}
+
 int twips(int value)
 {
-    static const double dpi =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() : 96.0;
-    return qRound(value * dpi / 1440.0);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return qRound(value * dpi / 1440.0 * layoutScale());
 }
 
 QRect twipsRect(int left, int top, int width, int height)

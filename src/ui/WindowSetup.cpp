@@ -61,7 +61,7 @@ QFont sansSerif(double points, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * layoutScale());
     font.setBold(bold);
     return font;
 }

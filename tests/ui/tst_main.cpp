@@ -1,18 +1,24 @@
 #include "ui/MAIN.h"
 
 #include "app/SharedState.h"
+#include "store/Init.h"
+#include "store/LaunchList.h"
 #include "support/Doubles.h"
 #include "support/TestHome.h"
 #include "ui/ADD.h"
+#include "ui/CONFIG.h"
 #include "ui/Twips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -107,6 +113,8 @@ private Q_SLOTS:
     void accessKeysTakeTheFocusFirst();
     void configureByItsKeyKeepsTheFocus();
     void isCentredAndLaidOutWithItsIcon();
+    void aLargerDesktopFontEnlargesEveryWindow_data();
+    void aLargerDesktopFontEnlargesEveryWindow();
 };
 
 void TestMain::init()
@@ -371,6 +379,71 @@ void TestMain::isCentredAndLaidOutWithItsIcon()
     const QImage icon = w.windowIcon().pixmap(QSize(32, 32)).toImage();
     QCOMPARE(icon.size(), QSize(32, 32));
     QVERIFY(icon.pixel(16, 16) != icon.pixel(0, 0) || icon.pixel(8, 8) != icon.pixel(0, 0));
+}
+
+// The three windows as the user meets them, each made afresh.
+using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+Q_DECLARE_METATYPE(WindowMaker)
+
+void TestMain::aLargerDesktopFontEnlargesEveryWindow_data()
+{
+    QTest::addColumn<WindowMaker>("make");
+    QTest::newRow("launcher") << WindowMaker([] { return std::make_unique<frmMain>(frmMain::Prepared{}); });
+    QTest::newRow("configure") << WindowMaker([] {
+        static Init init;
+        static LaunchList list;
+        return std::make_unique<frmConfigure>(list, init);
+    });
+    QTest::newRow("item editor") << WindowMaker([] {
+        frmAdd::unload();
+        frmAdd &editor = frmAdd::form();
+        std::unique_ptr<QWidget> owned(&editor);
+        return owned;
+    });
+}
+
+// With a 16 pt desktop font every measure grows by 16/9, as the old large-font
+// setting grew every twip, and every caption still fits its control.
+void TestMain::aLargerDesktopFontEnlargesEveryWindow()
+{
+    QFETCH(WindowMaker, make);
+    const QFont desktop = QApplication::font();
+    const QSize usual = make()->size();
+    QFont large = desktop;
+    large.setPointSizeF(16);
+    QApplication::setFont(large);
+    const std::unique_ptr<QWidget> window = make();
+    QApplication::setFont(desktop);
+    const double scale = 16.0 / 9.0;
+    QVERIFY2(qAbs(window->width() - usual.width() * scale) <= 2 &&
+                 qAbs(window->height() - usual.height() * scale) <= 2,
+             qPrintable(QStringLiteral("%1x%2 from %3x%4")
+                            .arg(window->width())
+                            .arg(window->height())
+                            .arg(usual.width())
+                            .arg(usual.height())));
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (!control->isVisibleTo(window.get()) || control->parentWidget() != window.get())
+            continue;
+        // The design lets the "Launcher" tag's box pass the edge by 15 twips.
+        QVERIFY2(window->rect().adjusted(-3, -3, 3, 3).contains(control->geometry()),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                .arg(QString::fromLatin1(control->metaObject()->className()))
+                                .arg(control->x())
+                                .arg(control->y())
+                                .arg(control->width())
+                                .arg(control->height())
+                                .arg(window->width())
+                                .arg(window->height())));
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)) {
+            const QString caption = qobject_cast<QAbstractButton *>(control)
+                                        ? qobject_cast<QAbstractButton *>(control)->text()
+                                        : qobject_cast<QLabel *>(control)->text();
+            const int needed = control->fontMetrics().horizontalAdvance(QString(caption).remove(u'&'));
+            QVERIFY2(needed <= control->width(),
+                     qPrintable(caption + QStringLiteral(": %1 > %2").arg(needed).arg(control->width())));
+        }
+    }
 }
 
 QTEST_MAIN(TestMain)

@@ -3,6 +3,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/MsgBox.h"
 #include "ui/AccessKeys.h"
+#include "ui/Accessibility.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -54,6 +55,7 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
         boxes[i]->setGeometry(twipsRect(1770, 120 + 360 * i, 2865, 285));
         setHelpContext(boxes[i], helpContexts[i]);
         Label1[i]->setBuddy(boxes[i]);
+        announceFocusBeforeCaret(boxes[i]);
     }
     txtDesc = boxes[0];
     txtFilename = boxes[1];

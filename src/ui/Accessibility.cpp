@@ -1,8 +1,11 @@
 #include "ui/Accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QDialog>
+#include <QEvent>
 #include <QString>
+#include <QTimer>
 
 namespace {
 
@@ -49,7 +52,60 @@ QAccessibleInterface *windowFactory(const QString &key, QObject *object)
     return nullptr;
 }
 
+class CurrentItemAnnouncer final : public QObject {
+public:
+    explicit CurrentItemAnnouncer(QAbstractItemView *list) : QObject(list), mList(list)
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            // After the toolkit's own events for the list.
+            QTimer::singleShot(0, this, [this] { announce(); });
+        return false;
+    }
+
+private:
+    void announce()
+    {
+        const QModelIndex current = mList->currentIndex();
+        if (!mList->hasFocus() || !current.isValid() || !QAccessible::isActive())
+            return;
+        QAccessibleEvent event(mList, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+
+    QAbstractItemView *mList;
+};
+
+class FocusBeforeCaret final : public QObject {
+public:
+    explicit FocusBeforeCaret(QWidget *box) : QObject(box), mBox(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Before the box handles the focus, which moves its caret.
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+            QAccessibleEvent focus(mBox, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+        return false;
+    }
+
+private:
+    QWidget *mBox;
+};
+
 } // namespace
+
+void announceCurrentItemOnFocus(QAbstractItemView *list) { new CurrentItemAnnouncer(list); }
+
+void announceFocusBeforeCaret(QWidget *box) { new FocusBeforeCaret(box); }
 
 void hideFromAccessibility(QWidget *control)
 {

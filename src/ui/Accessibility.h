@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractItemView;
 class QString;
 class QWidget;
 
@@ -9,6 +10,15 @@ class QWidget;
 /// Leaves a control out of what a screen reader reads, for a copy drawn only for its
 /// look (the banner's embossing shadows): its window no longer lists it as a child.
 void hideFromAccessibility(QWidget *control);
+
+/// A list that takes the focus tells the screen reader about its current item after
+/// the list itself, so that the item Enter would start is what is read: the toolkit
+/// says the item first and the list last, and a reader reads the last.
+void announceCurrentItemOnFocus(QAbstractItemView *list);
+
+/// A box that takes the focus is announced before its caret: the toolkit says the
+/// caret's move first, after which a reader reads only the key that was pressed.
+void announceFocusBeforeCaret(QWidget *box);
 
 /// The name a caption gives the control it labels: without its access-key marker
 /// and its closing colon ("&Launch List:" names "Launch List").

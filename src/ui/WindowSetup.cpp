@@ -2,6 +2,7 @@
 
 #include "platform/HelpViewer.h"
 #include "platform/SystemColours.h"
+#include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
 #include "ui/Twips.h"
 
@@ -170,6 +171,7 @@ QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &plac
 {
     auto *list = new QListView(parent);
     new FirstSelectionKeys(list);
+    announceCurrentItemOnFocus(list);
     list->setGeometry(place);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

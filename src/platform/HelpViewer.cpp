@@ -1,11 +1,14 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/MsgBox.h"
 #include "platform/PlatformDoubles.h"
 #include "platform/Spawn.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace {
 
@@ -23,11 +26,20 @@ void ShowHelp(const QString &helpFile, int context, const QString &title)
         platformDoubles().showHelp(helpFile, context, title);
         return;
     }
+    // A help key that does nothing looks like a broken key: what is wrong is said.
     const QByteArray program = viewerProgram();
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        MsgBox(QStringLiteral("Help cannot be shown: the help viewer, zanfor-help, is not installed beside "
+                              "Zanfor or on PATH."),
+               MB_OK_STOP, title);
         return;
+    }
     // Started like any program Zanfor starts, so that the viewer, which may live on
     // for long after, holds nothing of Zanfor's but its environment.
-    spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context", QByteArray::number(context),
-                            "--title", title.toUtf8()});
+    const int error = spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context",
+                                              QByteArray::number(context), "--title", title.toUtf8()});
+    if (error != 0)
+        MsgBox(QStringLiteral("Help cannot be shown: %1 cannot be started: %2.")
+                   .arg(QFile::decodeName(program), QString::fromLocal8Bit(std::strerror(error))),
+               MB_OK_STOP, title);
 }

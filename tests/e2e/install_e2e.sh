@@ -135,6 +135,20 @@ wait "$ZPID" || fail "zanfor ended with $?"
 for _ in $(seq 100); do [ -f "$WORK/marker" ] && break; sleep 0.05; done
 [ -f "$WORK/marker" ] || fail "the desktop entry did not run"
 
+# Help without its viewer says so, instead of doing nothing.
+BROKEN=$WORK/broken
+cp -a "$PREFIX" "$BROKEN"
+rm "$BROKEN/bin/zanfor-help"
+PATH=/usr/bin:/bin "$BROKEN/bin/zanfor" 2>/dev/null & ZPID=$!
+wait_window Zanfor
+xdotool key --clearmodifiers F1
+wait_window "Zanfor Help"
+[ "$(xdotool getactivewindow getwindowpid)" = "$ZPID" ] || fail "no message of zanfor's for the missing viewer"
+xdotool key --clearmodifiers Return
+wait_window Zanfor
+xdotool key --clearmodifiers Escape
+wait "$ZPID" || fail "zanfor ended with $?"
+
 # The installed resident answers the installed zanfor-show.
 "$PREFIX/bin/zanfor" --resident & RPID=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done

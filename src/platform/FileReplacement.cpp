@@ -1,5 +1,7 @@
 #include "platform/FileReplacement.h"
 
+#include "platform/PlatformDoubles.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -92,7 +94,8 @@ void removeStaleTemporaries(int folderFd, const QString &fileName)
 
 int hookError(FileReplacement::Stage stage)
 {
-    return FileReplacement::faultHook ? FileReplacement::faultHook(stage) : 0;
+    const auto &fault = platformDoubles().fileFault;
+    return fault ? fault(stage) : 0;
 }
 
 // A save must never end Zanfor: over a file-size limit the write is to fail with

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReplacementStage.h"
+
 #include "platform/Outcome.h"
 #include "platform/RegularFile.h"
 
@@ -15,7 +17,7 @@
 /// permissions, owner and group.
 class FileReplacement final {
 public:
-    enum class Stage { TemporaryWritten, Renamed };
+    using Stage = FileReplacementStage;
 
     /// The most a settings file may hold.
     static constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
@@ -40,9 +42,6 @@ public:
     Outcome commit(const QByteArray &bytes);
     /// Releases the lock and the file without writing.
     void abandon();
-
-    /// Test seam: called after each stage; a nonzero errno makes the save fail there.
-    static inline std::function<int(Stage)> faultHook;
 
 private:
     void releaseLock();

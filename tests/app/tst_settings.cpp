@@ -5,6 +5,7 @@
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ChildProcess.h"
+#include "support/Doubles.h"
 #include "support/TestHome.h"
 
 #include <QDataStream>
@@ -34,11 +35,8 @@ struct StartReport {
 
 QByteArray startAndReport()
 {
-    QStringList boxes;
-    platformDoubles().msgBox = ([&](const QString &text, int style, const QString &title) {
-        boxes << QStringLiteral("%1|%2|%3").arg(text).arg(style).arg(title);
-        return IDOK;
-    });
+    Doubles doubles;
+    doubles.messageBoxAnswer = IDOK;
     QElapsedTimer clock;
     clock.start();
     Init init;
@@ -46,7 +44,8 @@ QByteArray startAndReport()
     LoadSettings(init, list);
     QByteArray out;
     QDataStream stream(&out, QIODevice::WriteOnly);
-    stream << boxes << list.count() << gTaskManager << int(gConfirmDeletes) << clock.elapsed();
+    stream << doubles.of(QStringLiteral("box")) << list.count() << gTaskManager << int(gConfirmDeletes)
+           << clock.elapsed();
     return out;
 }
 
@@ -75,7 +74,6 @@ class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { resetSharedState(); }
-    void cleanup() { platformDoubles() = {}; }
     void startWithoutSettingsFile();
     void startWithThreeItems();
     void taskManagerKeyGivenOrNot_data();
@@ -92,13 +90,9 @@ void TestSettings::startWithoutSettingsFile()
     TestHome home;
     Init init;
     LaunchList list;
-    QStringList boxes;
-    platformDoubles().msgBox = ([&](const QString &text, int, const QString &) {
-        boxes << text;
-        return IDOK;
-    });
+    Doubles doubles;
     LoadSettings(init, list);
-    QCOMPARE(boxes, QStringList{}); // a missing file is no fault
+    QCOMPARE(doubles.of(QStringLiteral("box")), QStringList{}); // a missing file is no fault
     QCOMPARE(list.count(), 0);
     QCOMPARE(gTaskManager, QString());
     QCOMPARE(gLastLoadedIndex, qint16(-1));
@@ -232,7 +226,8 @@ void TestSettings::nothingIsSavedOverAFileThatWasNotRead()
     QVERIFY(mkfifo(ini.constData(), 0600) == 0);
     Init init;
     LaunchList list;
-    platformDoubles().msgBox = ([](const QString &, int, const QString &) { return IDYES; });
+    Doubles doubles;
+    doubles.messageBoxAnswer = IDYES;
     LoadSettings(init, list);
     QVERIFY(init.readFailure());
 
@@ -285,16 +280,13 @@ void TestSettings::saveAsksOnlyAboutAChangedConfirmDeletes()
     Init init;
     LaunchList list;
     LoadSettings(init, list);
-    QStringList prompts;
-    platformDoubles().msgBox = ([&](const QString &text, int style, const QString &title) {
-        prompts << QStringLiteral("%1|%2|%3").arg(text).arg(style).arg(title);
-        return answer;
-    });
+    Doubles doubles;
+    doubles.messageBoxAnswer = answer;
     gConfirmDeletes = qint16(now);
     QVERIFY(SaveSettings(init, list, qint16(atOpen)).ok);
-    QCOMPARE(prompts, asked
-                          ? QStringList{"Do you want to save the 'Confirm Deletes' status?|52|Save Changes?"}
-                          : QStringList{});
+    QCOMPARE(doubles.of(QStringLiteral("box")),
+             asked ? QStringList{"Do you want to save the 'Confirm Deletes' status?|52|Save Changes?"}
+                   : QStringList{});
     QCOMPARE(home.readIni(), file);
     QCOMPARE(gConfirmDeletes, qint16(now));
 }

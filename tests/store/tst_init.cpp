@@ -1,6 +1,7 @@
 #include "store/Init.h"
 
 #include "support/ChildProcess.h"
+#include "support/Doubles.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -50,8 +52,12 @@ Outcome saveKey(Init &init, const QString &key, const QString &value)
 
 class TestInit : public QObject {
     Q_OBJECT
+private:
+    std::unique_ptr<Doubles> mDoubles;
+
 private Q_SLOTS:
-    void cleanup() { FileReplacement::faultHook = nullptr; }
+    void init() { mDoubles = std::make_unique<Doubles>(); }
+    void cleanup() { mDoubles.reset(); }
     void operationsOfTheComponent();
     void pathFollowsXdgRules_data();
     void pathFollowsXdgRules();
@@ -206,9 +212,9 @@ void TestInit::failedSaveReportsAndKeepsOldFile()
     } else if (cause == "notdir") {
         qputenv("XDG_CONFIG_HOME", (home.iniPath()).toLocal8Bit());
     } else {
-        FileReplacement::faultHook = [](FileReplacement::Stage stage) {
-            return stage == FileReplacement::Stage::TemporaryWritten ? ENOSPC : 0;
-        };
+        mDoubles->failFileReplacement([](FileReplacementStage stage) {
+            return stage == FileReplacementStage::TemporaryWritten ? ENOSPC : 0;
+        });
     }
     const Outcome outcome = saveKey(init, "A", "new");
     QVERIFY(!outcome.ok);
@@ -333,11 +339,11 @@ void TestInit::interruptedSaveLeavesOldOrNewFile()
     home.writeIni(old);
     const pid_t child = fork();
     if (child == 0) {
-        FileReplacement::faultHook = [stage](FileReplacement::Stage now) {
+        mDoubles->failFileReplacement([stage](FileReplacementStage now) {
             if (int(now) == stage)
                 raise(SIGKILL);
             return 0;
-        };
+        });
         Init init = openInit();
         (void)saveKey(init, "A", "new"); // it never comes back: the fault ends the child
         _exit(3);

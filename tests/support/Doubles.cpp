@@ -25,6 +25,11 @@ Doubles::Doubles()
 
 Doubles::~Doubles() { platformDoubles() = {}; }
 
+void Doubles::failFileReplacement(std::function<int(FileReplacementStage)> fault)
+{
+    platformDoubles().fileFault = std::move(fault);
+}
+
 QStringList Doubles::of(const QString &kind) const
 {
     QStringList found;

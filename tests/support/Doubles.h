@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include "platform/FileReplacementStage.h"
+
+#include <functional>
 #include <optional>
 
 /// Stand-ins for everything outside the program, recording each call as a line of
@@ -18,6 +21,9 @@ public:
     int messageBoxAnswer = 6;
     quint16 shellResult = 42;
     std::optional<QString> chosenFile;
+    /// Makes file replacements fail after a stage: the errno to fail with there, 0 to
+    /// go on (see PlatformDoubles::fileFault).
+    void failFileReplacement(std::function<int(FileReplacementStage)> fault);
 
     /// Events of one kind ("shell", "box", "help", "end", "file"), without the kind.
     QStringList of(const QString &kind) const;

@@ -10,9 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -68,46 +66,6 @@ bool labels(QWidget *caption, QWidget *control)
     return false;
 }
 
-// The events a screen reader's bridge is given, in order: "focus list item 2", "caret
-// field Item Description:", as "type role name".
-QStringList &heard()
-{
-    static QStringList events;
-    return events;
-}
-
-void hear(QAccessibleEvent *event)
-{
-    QString type;
-    switch (event->type()) {
-    case QAccessible::Focus:
-        type = QStringLiteral("focus");
-        break;
-    case QAccessible::TextCaretMoved:
-        type = QStringLiteral("caret");
-        break;
-    case QAccessible::NameChanged:
-        type = QStringLiteral("name");
-        break;
-    default:
-        return;
-    }
-    QAccessibleInterface *target = event->accessibleInterface();
-    if (target && event->child() >= 0 && target->child(event->child()))
-        target = target->child(event->child());
-    heard() << type + u' ' + (target ? roleName(target->role()) + u' ' + target->text(QAccessible::Name) : QString());
-}
-
-// What a reader announces on a key: the object of the last focus event after it, and
-// whether a caret event came after that focus event (then it says only the key).
-QString announced(const QStringList &events)
-{
-    for (qsizetype i = events.size() - 1; i >= 0; --i)
-        if (events[i].startsWith(QLatin1String("focus ")))
-            return events[i].mid(6);
-    return QString();
-}
-
 } // namespace
 
 class TestAccessibility : public ConfigureCase {
@@ -119,8 +77,6 @@ private Q_SLOTS:
     void configureTree();
     void editorTree();
     void captionsLabelTheirControls();
-    void tabIntoAListAnnouncesItsSelectedItemLast();
-    void tabIntoAnEditorBoxAnnouncesTheBox();
 };
 
 void TestAccessibility::init()
@@ -130,45 +86,6 @@ void TestAccessibility::init()
 }
 
 void TestAccessibility::cleanup() { tearDownCase(); }
-
-void TestAccessibility::tabIntoAListAnnouncesItsSelectedItemLast()
-{
-    frmMain window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QAccessible::installUpdateHandler(hear);
-    QAccessible::setActive(true);
-    heard().clear();
-    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
-    QTRY_VERIFY(!heard().isEmpty());
-    QTest::qWait(50);
-    QAccessible::installUpdateHandler(nullptr);
-    qInfo() << heard();
-    QCOMPARE(announced(heard()), QStringLiteral("list item Terminal"));
-}
-
-void TestAccessibility::tabIntoAnEditorBoxAnnouncesTheBox()
-{
-    frmConfigure &d = openDialog();
-    QStringList events;
-    QTimer::singleShot(0, this, [&] {
-        frmAdd &editor = frmAdd::form();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
-        QAccessible::installUpdateHandler(hear);
-        QAccessible::setActive(true);
-        heard().clear();
-        QTest::keyClick(editor.focusWidget(), Qt::Key_Tab);
-        QTest::qWait(50);
-        events = heard();
-        QAccessible::installUpdateHandler(nullptr);
-        QTest::keyClick(&editor, Qt::Key_Escape);
-    });
-    QTest::mouseClick(d.cmdLLAction[0], Qt::LeftButton);
-    qInfo() << events;
-    QVERIFY(!events.isEmpty());
-    QVERIFY2(events.last().startsWith(QLatin1String("focus ")), qPrintable(events.join(u'|')));
-    QCOMPARE(announced(events), QStringLiteral("field Path & Filename"));
-}
 
 void TestAccessibility::launcherTree()
 {

@@ -1,9 +1,11 @@
 #include "help/HelpAccessibility.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 
 namespace {
 
@@ -267,6 +269,28 @@ void announceFocusedLink(QTextBrowser *browser)
     }
 }
 
+class LinkKeys final : public QObject {
+public:
+    explicit LinkKeys(QTextBrowser *browser) : QObject(browser), mBrowser(browser)
+    {
+        browser->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                QTimer::singleShot(0, this, [this] { announceFocusedLink(mBrowser); });
+        }
+        return false;
+    }
+
+private:
+    QTextBrowser *mBrowser;
+};
+
 } // namespace
 
 void useHelpAccessibility(QWidget *window, QTextBrowser *topicText)
@@ -287,6 +311,8 @@ void useHelpAccessibility(QWidget *window, QTextBrowser *topicText)
         if (existing && !ours)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
-    QObject::connect(topicText, &QTextBrowser::highlighted, topicText,
-                     [topicText] { announceFocusedLink(topicText); });
+    // Tab moves the browser's cursor onto the next link without a word: its highlighted
+    // signal is for the pointer (and for keypads). Once the key is handled, the link
+    // that has the cursor is announced.
+    new LinkKeys(topicText);
 }

@@ -2,10 +2,13 @@
 # What a screen reader hears, from the AT-SPI events of the real launcher on its own
 # session bus: Tab into the list ends with the selected item's focus (a reader reads
 # the last), and Tab into an editor box gives the box's focus before its caret (a
-# caret first makes a reader say only the key).
-# usage: a11y_e2e.sh ZANFOR_BINARY
+# caret first makes a reader say only the key), and Tab onto a help link gives the
+# link's focus.
+# usage: a11y_e2e.sh ZANFOR_BINARY HELP_BINARY HELP_FILE
 set -euo pipefail
 ZANFOR=$1
+HELP=$2
+HELP_FILE=$3
 HERE=$(dirname "$(readlink -f "$0")")
 source "$HERE/xsession.sh"
 require Xvfb openbox xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher /usr/bin/python3
@@ -22,25 +25,31 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 start_x_session "$WORK"
 
-# hear OUTPUT KEY...: the launcher on a fresh bus, the keys, what was heard.
+# hear OUTPUT TITLE PROGRAM... -- KEY...: the program on a fresh bus, once its window
+# TITLE is up the keys, and what was heard.
 hear() {
-    local out=$1; shift
+    local out=$1 title=$2; shift 2
+    local program=()
+    while [ "$1" != -- ]; do program+=("$1"); shift; done
+    shift
     dbus-run-session -- bash -c '
         /usr/libexec/at-spi-bus-launcher --launch-immediately & BUS=$!
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$0" >/dev/null 2>&1 & Z=$!
-        for _ in $(seq 100); do xdotool search --onlyvisible --name "^Zanfor\$" >/dev/null 2>&1 && break; sleep 0.05; done
+        events=$1 out=$2 title=$3 count=$4; shift 4
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${@:1:$count}" >/dev/null 2>&1 & Z=$!
+        shift "$count"
+        for _ in $(seq 100); do xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && break; sleep 0.05; done
         sleep 0.5
-        /usr/bin/python3 "$1" "$2" "${@:3}"
-        kill $Z $BUS 2>/dev/null' "$ZANFOR" "$HERE/a11y_events.py" "$out" "$@" 2>/dev/null
+        /usr/bin/python3 "$events" "$out" "$@"
+        kill $Z $BUS 2>/dev/null' bash "$HERE/a11y_events.py" "$out" "$title" "${#program[@]}" "${program[@]}" "$@" 2>/dev/null
 }
 
 echo "1. Tab into the launcher's list: the selected item is heard last"
-hear "$WORK/list" Tab
+hear "$WORK/list" Zanfor "$ZANFOR" -- Tab
 last=$(grep -E '^(focus:|object:state-changed:focused)\|' "$WORK/list" | grep -v '|0$\|^focus:' | tail -n1 || true)
 [ "$last" = "object:state-changed:focused|list item|Terminal|1" ] || fail "last focus: '$last' in $(tr '\n' ' ' < "$WORK/list")"
 
 echo "2. Tab between the item editor's boxes: each box's focus comes before its caret"
-hear "$WORK/editor" alt+o alt+a Tab Tab
+hear "$WORK/editor" Zanfor "$ZANFOR" -- alt+o alt+a Tab Tab
 for box in "Path & Filename:" "Working Directory:"; do
     first=$(grep -F "|$box|" "$WORK/editor" | head -n1 || true)
     case "$first" in
@@ -48,4 +57,7 @@ for box in "Path & Filename:" "Working Directory:"; do
     *) fail "'$box' first heard as '$first'" ;;
     esac
 done
+echo "3. Tab onto a link in help: the link is heard, by its name"
+hear "$WORK/help" "Zanfor Help" "$HELP" --file "$HELP_FILE" --context 0 -- Tab Tab
+grep -q '^object:state-changed:focused|link|.\+|1$' "$WORK/help" || fail "no link heard: $(tr '\n' ' ' < "$WORK/help")"
 echo "PASS"

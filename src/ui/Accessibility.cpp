@@ -4,12 +4,14 @@
 #include <QAccessibleWidget>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QString>
 #include <QTimer>
 
 namespace {
 
 const char *const kHidden = "zanforHiddenFromAccessibility";
+const char *const kFooter = "zanforFooter";
 
 bool isHidden(const QAccessibleInterface *child)
 {
@@ -43,6 +45,9 @@ private:
 // class gets the filtered interface, and a message box keeps the toolkit's.
 QAccessibleInterface *windowFactory(const QString &key, QObject *object)
 {
+    if (auto *note = qobject_cast<QWidget *>(object);
+        note && note->property(kFooter).toBool() && key == QLatin1String(object->metaObject()->className()))
+        return new QAccessibleWidget(note, QAccessible::Footer);
     auto *dialog = qobject_cast<QDialog *>(object);
     if (!dialog || !dialog->isWindow() || key != QLatin1String(object->metaObject()->className()))
         return nullptr;
@@ -101,19 +106,35 @@ private:
     QWidget *mBox;
 };
 
-} // namespace
-
-void announceCurrentItemOnFocus(QAbstractItemView *list) { new CurrentItemAnnouncer(list); }
-
-void announceFocusBeforeCaret(QWidget *box) { new FocusBeforeCaret(box); }
-
-void hideFromAccessibility(QWidget *control)
+void installWindowFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(windowFactory);
         return true;
     }();
     (void)installed;
+}
+
+} // namespace
+
+void announceCurrentItemOnFocus(QAbstractItemView *list) { new CurrentItemAnnouncer(list); }
+
+void announceFocusBeforeCaret(QWidget *box) { new FocusBeforeCaret(box); }
+
+void presentAsFooter(QLabel *note)
+{
+    installWindowFactory();
+    note->setProperty(kFooter, true);
+    note->setAccessibleName(note->text());
+    // An interface made before (its text set while a reader listens) gives way.
+    if (QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(note);
+        existing && existing->role() != QAccessible::Footer)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
+void hideFromAccessibility(QWidget *control)
+{
+    installWindowFactory();
     control->setProperty(kHidden, true);
     // The window's interface may have been made already (a title set while a screen
     // reader listens makes it); the next one asked for comes from the factory.

@@ -1,6 +1,7 @@
 #pragma once
 
 class QAbstractItemView;
+class QLabel;
 class QString;
 class QWidget;
 
@@ -19,6 +20,11 @@ void announceCurrentItemOnFocus(QAbstractItemView *list);
 /// A box that takes the focus is announced before its caret: the toolkit says the
 /// caret's move first, after which a reader reads only the key that was pressed.
 void announceFocusBeforeCaret(QWidget *box);
+
+/// Presents a notice (the copyright lines) as the window's footer rather than as a
+/// label: a reader reads a window's free-standing labels when it becomes active, and
+/// the notice would be heard in place of the banner.
+void presentAsFooter(QLabel *note);
 
 /// The name a caption gives the control it labels: without its access-key marker
 /// and its closing colon ("&Launch List:" names "Launch List").

@@ -66,6 +66,9 @@ void frmMain::buildLayout()
     // A screen reader reads the banner once, from its top copies.
     for (QLabel *shadow : {Label1[0], Label1[1], Label3[0], Label3[1]})
         hideFromAccessibility(shadow);
+    // What a reader says of the window when it becomes active: the banner, as the eye
+    // reads it first.
+    setAccessibleDescription(banner + u' ' + tag);
 
     cmdTaskMan = commandButton(this, QStringLiteral("&Task Manager"), twipsRect(360, 600, 1575, 375), 41027);
     cmdCancel = commandButton(this, QStringLiteral("&Cancel"), twipsRect(2040, 600, 1575, 375), 41005);
@@ -88,8 +91,10 @@ void frmMain::buildLayout()
     cmdHelp = commandButton(this, QStringLiteral("&Help"), twipsRect(2790, 3780, 945, 375), 0);
 
     cmdTaskMan->setDefault(true);
-    for (QWidget *label : {static_cast<QWidget *>(Label2), static_cast<QWidget *>(Label4)})
+    for (QLabel *label : {Label2, Label4}) {
         label->setFocusPolicy(Qt::NoFocus);
+        presentAsFooter(label);
+    }
     setTabOrder(cmdTaskMan, lstMainLaunch);
     setTabOrder(lstMainLaunch, cmdCancel);
     setTabOrder(cmdCancel, cmdListSetup);

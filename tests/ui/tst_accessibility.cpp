@@ -37,6 +37,8 @@ QString roleName(QAccessible::Role role)
         return QStringLiteral("field");
     case QAccessible::Border:
         return QStringLiteral("border");
+    case QAccessible::Footer:
+        return QStringLiteral("footer");
     default:
         return QStringLiteral("role %1").arg(int(role));
     }
@@ -105,12 +107,17 @@ void TestAccessibility::launcherTree()
         QStringLiteral("      list item: Editor"),
         QStringLiteral("    button: Launch"),
         QStringLiteral("    button: Configure..."),
-        QStringLiteral("  label: \u00A9 2026 Zanfor authors."),
-        QStringLiteral("  label: MIT licence. No warranty."),
+        QStringLiteral("  footer: \u00A9 2026 Zanfor authors."),
+        QStringLiteral("  footer: MIT licence. No warranty."),
         QStringLiteral("  button: Help"),
     };
     QCOMPARE(tree(QAccessible::queryAccessibleInterface(&window)), expected);
     QCOMPARE(QAccessible::queryAccessibleInterface(window.Label1[0])->parent()->object(), &window);
+    // When the window becomes active a reader says its name and description, and the
+    // labels that label nothing, of three words or more (Orca): the banner, not the
+    // notice, which is a footer.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Description),
+             QStringLiteral("Zanfor 1.0a Launcher"));
 }
 
 void TestAccessibility::configureTree()

@@ -151,7 +151,7 @@ wait "$ZPID" || fail "zanfor ended with $?"
 
 # The installed resident answers the installed zanfor-show.
 "$PREFIX/bin/zanfor" --resident & RPID=$!
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
+wait_resident "$RPID"
 "$PREFIX/bin/zanfor-show" & ZPID=$!
 wait_window Zanfor
 [ "$(pgrep -c -f "^$PREFIX/bin/zanfor\$")" = 0 ] || fail "zanfor-show started zanfor itself"

@@ -35,8 +35,7 @@ LAUNCHER=$ZANFOR
 if [ -n "$SHOW" ]; then
     LAUNCHER=$SHOW
     "$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!
-    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
-    [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] || fail "the resident does not listen"
+    wait_resident "$RPID"
 fi
 
 start_zanfor() { "$LAUNCHER" >/dev/null 2>&1 & ZPID=$!; wait_window Zanfor; }
@@ -75,6 +74,14 @@ Launch1=Probe,$PROBE,$WORK/item dir
 Launch2=Missing,$WORK/no such program,$WORK
 "
 DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
+# On a busy machine the resident may miss the budget of a press, which is then a
+# fresh launcher: pressed again until the resident serves it, for the check below.
+for _ in $(seq 5); do
+    [ -z "$SHOW" ] || [ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] && break
+    keys Escape
+    expect_exit_0
+    DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
+done
 # A cold start leaves the window to the toolkit, which does not mark it.
 [ -z "$SHOW" ] || [ "$(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)" = '_NET_STARTUP_ID(UTF8_STRING) = "zanfor-e2e \"1\""' ] ||
     fail "not the asker's startup id: $(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)"

@@ -12,6 +12,19 @@ require() {
     exit 77
 }
 
+# wait_resident PID: until the resident listens and its toolkit is up (its prepared
+# launcher window exists, unmapped): a press before that is, rightly, served by a
+# fresh zanfor. Fails after 10 s.
+wait_resident() {
+    for _ in $(seq 200); do
+        [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && [ -n "$(xdotool search --pid "$1" 2>/dev/null)" ] &&
+            { sleep 0.2; return 0; }
+        sleep 0.05
+    done
+    echo "FAIL: the resident did not come up" >&2
+    exit 1
+}
+
 # start_x_session WORK [SCREEN]: Xvfb on a free display, a window manager on it
 # (openbox, or ZANFOR_E2E_WM; "none" for none); sets DISPLAY, XPID and WMPID. Call
 # stop_x_session when done.

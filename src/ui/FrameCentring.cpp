@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdlib>
+
 namespace {
 
 const char *const kWatched = "zanforFrameWatched";
@@ -91,6 +93,14 @@ private:
         lastFrame() = frame;
         const QRect screen = screenOf(mWindow);
         const QPoint offset = screen.center() - mWindow->frameGeometry().center();
+        // What is left to correct is at most the frame itself; more means the window
+        // manager has not settled the window yet (a busy machine): look again.
+        if (std::abs(offset.x()) > frame.left() + frame.right() + 2 ||
+            std::abs(offset.y()) > frame.top() + frame.bottom() + 2) {
+            if (mShown.hasExpired(2000))
+                stop();
+            return;
+        }
         if (offset.manhattanLength() > 1)
             mWindow->move(mWindow->pos() + offset);
         stop(); // once per showing: the user may move it after

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 /// Old "label|pattern|label|pattern" filters as Qt name filters: "label (patterns)".

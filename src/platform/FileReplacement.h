@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 
 /// Replaces a file so that readers only ever see the old or the new contents: the
 /// folder is locked against other savers, the new bytes go to a temporary file in

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 
 /// Starts a program, or opens a document, folder or desktop entry in its default
 /// application, without waiting for it. The result keeps the old convention: 32 or

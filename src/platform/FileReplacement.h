@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-
 /// Replaces a file so that readers only ever see the old or the new contents: the
 /// folder is locked against other savers, the new bytes go to a temporary file in
 /// the same folder, are flushed, and are renamed over the old file. A symbolic link

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 /// Shows a topic of a help file in the help viewer, zanfor-help, which runs on its
 /// own: it is never blocked by Zanfor's modal dialogs and may outlive it. A context
 /// of 0 shows the contents.

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-
 /// Message box styles and answers as the old toolkit numbered them.
 inline constexpr int MB_OK_STOP = 16;
 inline constexpr int MB_OK_EXCLAMATION = 48;

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-
 /// Starts a program, or opens a document, folder or desktop entry in its default
 /// application, without waiting for it. The result keeps the old convention: 32 or
 /// more means started; 0 to 31 is an old error code (2 file not found, 3 invalid

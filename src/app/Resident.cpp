@@ -29,12 +29,7 @@ QByteArray ownDisplay()
 
 QByteArray askerDisplay(const ProcessContext &asker)
 {
-    return displayIdentity(underWayland(), [&asker](QByteArrayView name) {
-        for (const QByteArray &entry : asker.environment.value_or(QList<QByteArray>{}))
-            if (entry.size() > name.size() && entry.startsWith(name) && entry[name.size()] == '=')
-                return entry.mid(name.size() + 1);
-        return QByteArray();
-    });
+    return displayIdentity(underWayland(), [&asker](QByteArrayView name) { return variableOf(asker, name); });
 }
 
 // What goes on the window rather than to the programs the launcher starts.
@@ -72,10 +67,9 @@ int Resident::listenResident(const QString &path) { return listenLocalSocket(pat
 Resident::Resident(int listening, const QString &path, Options options)
     : mOptions(options), mDisplay(ownDisplay()),
       mConnections(listening, localSocketName(path), options.limits,
-                   [this](int client, ProcessContext &&asker) { takeRequest(client, std::move(asker)); }),
-      mWatch(new SocketFileWatch(localSocketName(path), this))
+                   [this](int client, ProcessContext &&asker) { takeRequest(client, std::move(asker)); })
 {
-    connect(mWatch, &SocketFileWatch::lost, this, [this] {
+    connect(new SocketFileWatch(localSocketName(path), this), &SocketFileWatch::lost, this, [this] {
         mUnreachable = true;
         if (!cycleOpen())
             Q_EMIT unreachable();

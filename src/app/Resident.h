@@ -11,7 +11,6 @@
 
 class frmMain;
 class QSocketNotifier;
-class SocketFileWatch;
 
 /// Where the resident listens: the user's private runtime folder. Empty when there
 /// is none to be had.
@@ -59,7 +58,6 @@ private:
     Options mOptions;
     QByteArray mDisplay;
     RequestConnections<ShowRequestReader> mConnections;
-    SocketFileWatch *mWatch;
     bool mUnreachable = false;
     std::unique_ptr<frmMain> mWindow;
     int mClient = -1;

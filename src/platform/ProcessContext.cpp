@@ -21,8 +21,6 @@ bool isEntryOf(const QByteArray &entry, QByteArrayView name)
 
 } // namespace
 
-const ProcessContext &askerContext() { return current(); }
-
 void setAskerContext(ProcessContext context)
 {
     current() = std::move(context);
@@ -40,8 +38,13 @@ void clearAskerContext()
 QByteArray askerVariable(QByteArrayView name)
 {
     const ProcessContext &context = current();
+    return context.environment ? variableOf(context, name) : qgetenv(name.toByteArray().constData());
+}
+
+QByteArray variableOf(const ProcessContext &context, QByteArrayView name)
+{
     if (!context.environment)
-        return qgetenv(name.toByteArray().constData());
+        return {};
     // The first entry wins, as getenv finds it.
     for (const QByteArray &entry : *context.environment)
         if (isEntryOf(entry, name))

@@ -38,8 +38,7 @@ struct ProcessContext {
     std::optional<std::array<UniqueDescriptor, 3>> standardStreams;
 };
 
-/// The context of the launcher now shown: this process's own unless set.
-const ProcessContext &askerContext();
+/// The context of the launcher now shown is this process's own unless set.
 /// Also moves this process into the asker's folder (or "/" where it cannot), so that
 /// relative names, the file dialog and started programs start from there.
 void setAskerContext(ProcessContext context);
@@ -49,6 +48,9 @@ void clearAskerContext();
 
 /// A variable of the asker's environment; a null array when it has none of that name.
 QByteArray askerVariable(QByteArrayView name);
+/// A variable of context's environment, as askerVariable finds it there; a null array
+/// when the context carries no environment or none of that name.
+QByteArray variableOf(const ProcessContext &context, QByteArrayView name);
 
 /// What a program started now needs of the asker, made ready before the fork.
 struct AskerLaunch {

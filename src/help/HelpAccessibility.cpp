@@ -113,7 +113,7 @@ private:
 };
 
 // The topic as a document: its text readable through the text interface, its links
-// as children. Unnamed, so that the title above it is not read twice.
+// as children. Named by the topic's title.
 class TopicTextAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TopicTextAccessible(QTextBrowser *browser) : QAccessibleWidget(browser, QAccessible::Document) {}
@@ -315,4 +315,14 @@ void useHelpAccessibility(QWidget *window, QTextBrowser *topicText)
     // signal is for the pointer (and for keypads). Once the key is handled, the link
     // that has the cursor is announced.
     new LinkKeys(topicText);
+}
+
+void announceTopic(QTextBrowser *topicText, const QString &title)
+{
+    topicText->setAccessibleName(title);
+    if (!QAccessible::isActive() || !topicText->hasFocus())
+        return;
+    // The caret moved to the start meanwhile; the focus comes last so that it is read.
+    QAccessibleEvent event(topicText, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }

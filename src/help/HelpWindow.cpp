@@ -107,6 +107,7 @@ void HelpWindow::showTopic(int context, bool remember)
     }
     topicTitle->setText(topic->title);
     text->setHtml(mHelp->bodyHtml(*topic));
+    announceTopic(text, topic->title);
     mShowsTopic = true;
 }
 
@@ -115,6 +116,7 @@ void HelpWindow::showMessage(const QString &title, const QString &html)
     mShowsTopic = false;
     topicTitle->setText(title);
     text->setHtml(html);
+    announceTopic(text, title);
 }
 
 void HelpWindow::goBack()

@@ -3,7 +3,7 @@
 # session bus: Tab into the list ends with the selected item's focus (a reader reads
 # the last), and Tab into an editor box gives the box's focus before its caret (a
 # caret first makes a reader say only the key), and Tab onto a help link gives the
-# link's focus.
+# link's focus, and following it gives the new topic's focus by its title.
 # usage: a11y_e2e.sh ZANFOR_BINARY HELP_BINARY HELP_FILE
 set -euo pipefail
 ZANFOR=$1
@@ -51,13 +51,20 @@ last=$(grep -E '^(focus:|object:state-changed:focused)\|' "$WORK/list" | grep -v
 echo "2. Tab between the item editor's boxes: each box's focus comes before its caret"
 hear "$WORK/editor" Zanfor "$ZANFOR" -- alt+o alt+a Tab Tab
 for box in "Path & Filename:" "Working Directory:"; do
-    first=$(grep -F "|$box|" "$WORK/editor" | head -n1 || true)
+    first=$(grep -F "|$box|" "$WORK/editor" | grep -v "^object:property-change" | head -n1 || true)
     case "$first" in
     focus:*|object:state-changed:focused*) ;;
     *) fail "'$box' first heard as '$first'" ;;
     esac
 done
 echo "3. Tab onto a link in help: the link is heard, by its name"
-hear "$WORK/help" "Zanfor Help" "$HELP" --file "$HELP_FILE" --context 0 -- Tab Tab
+hear "$WORK/help" "Zanfor Help" "$HELP" --file "$HELP_FILE" --context 0 -- Tab Tab Return
 grep -q '^object:state-changed:focused|link|.\+|1$' "$WORK/help" || fail "no link heard: $(tr '\n' ' ' < "$WORK/help")"
+echo "4. Following a link: the new topic is heard by its title, after any caret move"
+after=$(sed -n '/^key|Return|/,$p' "$WORK/help" | grep -E '^(object:state-changed:focused|object:text-caret-moved)\|' | tail -n1 || true)
+first=$(grep -m1 '^object:state-changed:focused|document' "$WORK/help" | cut -d'|' -f3 || true)
+IFS='|' read -r type role name focused <<< "$after"
+[ "$type|${role%% *}|$focused" = "object:state-changed:focused|document|1" ] && [ -n "$name" ] ||
+    fail "after Return last heard '$after' in $(tr '\n' ' ' < "$WORK/help")"
+[ "$name" != "$first" ] || fail "the first topic ('$first') heard again after Return"
 echo "PASS"

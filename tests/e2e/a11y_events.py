@@ -31,7 +31,8 @@ def press():
     return True
 
 
-pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused", "object:text-caret-moved", "focus:")
+pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused", "object:text-caret-moved", "focus:",
+                                 "object:property-change:accessible-name")
 GLib.timeout_add(500, lambda: (GLib.timeout_add(700, press), False)[1])
 GLib.timeout_add(30000, pyatspi.Registry.stop)
 pyatspi.Registry.start()

@@ -206,6 +206,7 @@ void TestHelpFile::screenReaderSeesWindowTextAndLinks()
     QAccessibleInterface *text = QAccessible::queryAccessibleInterface(window.text);
     QCOMPARE(frame->indexOfChild(text) >= 0, true);
     QCOMPARE(text->role(), QAccessible::Document);
+    QCOMPARE(text->text(QAccessible::Name), QStringLiteral("Contents"));
     QVERIFY(text->textInterface());
     QCOMPARE(text->textInterface()->text(0, -1), QStringLiteral("See Two or the <third> one."));
     QCOMPARE(linkNames(text), (QStringList{QStringLiteral("Two"), QStringLiteral("the <third> one")}));
@@ -222,6 +223,7 @@ void TestHelpFile::screenReaderSeesWindowTextAndLinks()
     // Pressing a link follows it, and the new topic's links replace the old ones.
     second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(window.topicTitle->text(), QStringLiteral("Three"));
+    QCOMPARE(text->text(QAccessible::Name), QStringLiteral("Three"));
     QCOMPARE(linkNames(text), QStringList());
     window.showTopic(2);
     QCOMPARE(linkNames(text), QStringList{QStringLiteral("Contents")});

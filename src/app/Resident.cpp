@@ -1,6 +1,6 @@
 #include "app/Resident.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "app/ShowHandshake.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/EndProgram.h"
@@ -8,7 +8,7 @@
 #include "platform/ProcessContext.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/SocketFileWatch.h"
-#include "platform/WindowActivation.h"
+#include "ui/WindowActivation.h"
 #include "ui/ADD.h"
 #include "ui/MAIN.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ShowRequest.h"
+#include "core/ShowRequest.h"
 #include "platform/RequestConnections.h"
 
 #include <QByteArray>

@@ -2,7 +2,8 @@
 #include "app/CommandLine.h"
 #include "app/Resident.h"
 #include "platform/DisplayCheck.h"
-#include "platform/SystemColours.h"
+#include "ui/MessageBoxWindow.h"
+#include "ui/SystemColours.h"
 #include "ui/WindowSetup.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("io.github.zanfor.zanfor"));
     QApplication::setWindowIcon(zanforIcon());
     useClassicStyle();
+    useMessageBoxWindows();
     if (answer.mode == StartMode::Resident) {
         // Hidden windows are all it has between cycles; it ends only when told to.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -5,7 +5,7 @@
 #include "help/HelpWindow.h"
 #include "help/ViewerOptions.h"
 
-#include "app/Version.h"
+#include "Version.h"
 #include "platform/DisplayCheck.h"
 #include "platform/LocalSocket.h"
 

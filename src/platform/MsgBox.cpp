@@ -1,48 +1,27 @@
 #include "platform/MsgBox.h"
 
 #include "platform/PlatformDoubles.h"
-#include "platform/SystemColours.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace {
 
-int showMessageBox(const QString &text, int style, const QString &title)
+MessageBoxPresenter gPresenter = nullptr;
+
+int writeToStandardError(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
-    // A box is a window of its own and inherits no colours from the one it is over.
-    box.setPalette(classicPalette());
-    box.setWindowTitle(title);
-    // The old boxes broke lines at CR LF; Qt's plain text wants a bare LF.
-    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    box.setTextFormat(Qt::PlainText);
-    const bool yesNo = (style & 7) == 4;
-    box.setIcon((style & 0x70) == 16   ? QMessageBox::Critical
-                : (style & 0x70) == 48 ? QMessageBox::Warning
-                : (style & 0x70) == 32 ? QMessageBox::Question
-                : (style & 0x70) == 64 ? QMessageBox::Information
-                                       : QMessageBox::NoIcon);
-    if (yesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-    }
-    box.exec();
-    if (!yesNo)
-        return IDOK;
-    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title),
+                 qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    return (style & 7) == 4 ? IDYES : IDOK;
 }
 
 } // namespace
+
+void presentMessageBoxesWith(MessageBoxPresenter presenter) { gPresenter = presenter; }
 
 int MsgBox(const QString &text, int style, const QString &title)
 {
     if (platformDoubles().msgBox)
         return platformDoubles().msgBox(text, style, title);
-    return showMessageBox(text, style, title);
+    return (gPresenter ? gPresenter : writeToStandardError)(text, style, title);
 }

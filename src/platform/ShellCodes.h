@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <cerrno>
+
 /// The old shell-start result codes: 32 or more means started, below 32 an error.
 /// Every start, of a program or through the desktop, reports in these.
 namespace ShellCode {
@@ -16,4 +18,31 @@ inline constexpr quint16 noAssociation = 14;
 } // namespace ShellCode
 
 /// The one table from a system error (errno value) to the old code nearest to it.
-quint16 shellCodeForErrno(int error);
+/// Inline, as the desktop-open module, which links nothing of ours, uses it too.
+inline quint16 shellCodeForErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return ShellCode::fileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return ShellCode::invalidPath;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+        return ShellCode::protectionError;
+    case ENOEXEC:
+    case EISDIR:
+    case ELIBBAD:
+        return ShellCode::invalidProgram;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG:
+    case EMFILE:
+    case ENFILE:
+        return ShellCode::outOfMemory;
+    default:
+        return ShellCode::unexpected;
+    }
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SharedState.h"
-#include "platform/CommonDialog.h"
+#include "core/SharedState.h"
+#include "ui/CommonDialog.h"
 #include "store/LaunchListEdits.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "ui/CONFIG.h"
 
-#include "app/Settings.h"
-#include "app/SharedState.h"
+#include "core/Settings.h"
+#include "core/SharedState.h"
 #include "platform/MsgBox.h"
 #include "store/LaunchList.h"
 #include "store/LaunchListEdits.h"

@@ -1,6 +1,6 @@
 #include "ui/HelpAndFileDialog.h"
 
-#include "platform/CommonDialog.h"
+#include "ui/CommonDialog.h"
 #include "ui/ADD.h"
 
 namespace {

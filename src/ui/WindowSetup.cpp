@@ -1,7 +1,7 @@
 #include "ui/WindowSetup.h"
 
 #include "platform/HelpViewer.h"
-#include "platform/SystemColours.h"
+#include "ui/SystemColours.h"
 #include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
 #include "ui/Twips.h"

@@ -1,6 +1,6 @@
 #include "app/Resident.h"
 
-#include "app/ShowRequest.h"
+#include "core/ShowRequest.h"
 #include "platform/LocalSocket.h"
 #include "platform/ProcessContext.h"
 #include "ui/MAIN.h"

@@ -1,7 +1,7 @@
 #include "store/SettingsFile.h"
 
-#include "app/Settings.h"
-#include "app/SharedState.h"
+#include "core/Settings.h"
+#include "core/SharedState.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/TestHome.h"

@@ -1,7 +1,7 @@
 #include "support/ConfigureCase.h"
 
-#include "app/Settings.h"
-#include "app/SharedState.h"
+#include "core/Settings.h"
+#include "core/SharedState.h"
 #include "ui/ADD.h"
 
 #include <QTest>

@@ -1,11 +1,12 @@
 // Under a dark desktop theme every window keeps its own colours, so each text reads
 // against what it is drawn on. Measured in the drawn pixels, as a user sees them.
 #include "platform/MsgBox.h"
-#include "platform/SystemColours.h"
 #include "support/ConfigureCase.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"
 #include "ui/MAIN.h"
+#include "ui/MessageBoxWindow.h"
+#include "ui/SystemColours.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -198,6 +199,7 @@ void TestDarkTheme::initTestCase()
 {
     QApplication::setPalette(darkDesktopPalette());
     useClassicStyle(); // as the program draws them
+    useMessageBoxWindows();
 }
 
 void TestDarkTheme::init()

@@ -1,6 +1,6 @@
 #include "ui/MAIN.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/Doubles.h"

@@ -1,4 +1,4 @@
-#include "app/ShowRequest.h"
+#include "core/ShowRequest.h"
 
 #include <cctype>
 

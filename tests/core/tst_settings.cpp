@@ -1,5 +1,5 @@
-#include "app/Settings.h"
-#include "app/SharedState.h"
+#include "core/Settings.h"
+#include "core/SharedState.h"
 #include "platform/MsgBox.h"
 #include "platform/PlatformDoubles.h"
 #include "store/Init.h"

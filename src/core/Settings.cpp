@@ -1,6 +1,6 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "platform/MsgBox.h"
 #include "platform/WindowsDirectory.h"
 #include "store/Init.h"

@@ -1,6 +1,6 @@
-#include "app/Launching.h"
+#include "core/Launching.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "platform/DesktopEntries.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"

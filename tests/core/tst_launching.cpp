@@ -1,6 +1,6 @@
-#include "app/Launching.h"
+#include "core/Launching.h"
 
-#include "app/SharedState.h"
+#include "core/SharedState.h"
 #include "store/LaunchList.h"
 #include "support/Doubles.h"
 

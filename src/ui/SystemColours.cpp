@@ -1,4 +1,4 @@
-#include "platform/SystemColours.h"
+#include "ui/SystemColours.h"
 
 #include <QApplication>
 #include <QStyle>

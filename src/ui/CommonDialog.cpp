@@ -1,6 +1,6 @@
-#include "platform/CommonDialog.h"
+#include "ui/CommonDialog.h"
 
-#include "platform/FileDialog.h"
+#include "ui/FileDialog.h"
 #include "platform/HelpViewer.h"
 
 bool CommonDialog::Action(int action)

@@ -1,4 +1,4 @@
-#include "platform/WindowActivation.h"
+#include "ui/WindowActivation.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

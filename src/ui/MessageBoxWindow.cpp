@@ -1,0 +1,43 @@
+#include "ui/MessageBoxWindow.h"
+
+#include "platform/MsgBox.h"
+#include "ui/SystemColours.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+int showMessageBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    // A box is a window of its own and inherits no colours from the one it is over.
+    box.setPalette(classicPalette());
+    box.setWindowTitle(title);
+    // The old boxes broke lines at CR LF; Qt's plain text wants a bare LF.
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setTextFormat(Qt::PlainText);
+    const bool yesNo = (style & 7) == 4;
+    box.setIcon((style & 0x70) == 16   ? QMessageBox::Critical
+                : (style & 0x70) == 48 ? QMessageBox::Warning
+                : (style & 0x70) == 32 ? QMessageBox::Question
+                : (style & 0x70) == 64 ? QMessageBox::Information
+                                       : QMessageBox::NoIcon);
+    if (yesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    box.exec();
+    if (!yesNo)
+        return IDOK;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? IDYES : IDNO;
+}
+
+} // namespace
+
+void useMessageBoxWindows() { presentMessageBoxesWith(showMessageBox); }

@@ -2,7 +2,8 @@
 # The include graph of src/, one line per pair of folders ("ui -> core  6"), and a
 # check that every arrow points down a layer or stays in its folder:
 #   app -> ui -> core -> store -> platform;  help -> platform.
-# show/ is the resident's protocol, plain C, which any layer may speak.
+# show/ is zanfor-show and the resident's protocol, plain C, which app and core speak; it
+# shares the private-folder rule of platform/
 # usage: tools/layers.sh [SRC_FOLDER]
 set -euo pipefail
 SRC=${1:-$(dirname "$(readlink -f "$0")")/../src}
@@ -14,7 +15,7 @@ declare -A below=(
     [store]="platform"
     [platform]=""
     [help]="platform"
-    [show]=""
+    [show]="platform"
 )
 
 status=0

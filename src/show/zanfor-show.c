@@ -7,7 +7,8 @@
  * arguments. Links nothing but the C library, so that it starts in a fraction of the
  * time the toolkit takes. */
 #define _GNU_SOURCE
-#include "ShowProtocol.h"
+#include "platform/PrivateFolder.h"
+#include "show/ShowProtocol.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -25,18 +26,11 @@
 
 extern char **environ;
 
-/* A folder fit for the user's sockets: a directory, no link, ours, closed to others. */
-static int is_private_folder(const char *path)
-{
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
-
 /* The resident's socket, found as the resident finds its folder. */
 static int socket_path(char *path, size_t size)
 {
     const char *runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && is_private_folder(runtime))
+    if (runtime && runtime[0] == '/' && zanfor_is_private_folder(runtime))
         return snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, runtime) < (int)size;
     const char *temp = getenv("TMPDIR");
     if (!temp || temp[0] != '/')
@@ -46,10 +40,10 @@ static int socket_path(char *path, size_t size)
     size_t length = strlen(temp);
     while (length > 1 && temp[length - 1] == '/')
         --length;
-    if (snprintf(folder, sizeof folder, "%.*s/zanfor-%u", (int)length, temp, (unsigned)geteuid()) >=
-        (int)sizeof folder)
+    if (snprintf(folder, sizeof folder, "%.*s/" ZANFOR_PRIVATE_FALLBACK, (int)length, temp,
+                 (unsigned)geteuid()) >= (int)sizeof folder)
         return 0;
-    return is_private_folder(folder) &&
+    return zanfor_is_private_folder(folder) &&
            snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, folder) < (int)size;
 }
 

@@ -2,8 +2,10 @@
 
 #include "core/SharedState.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopOpen.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
 #include "store/LaunchList.h"
 
@@ -50,8 +52,12 @@ QString launchErrorLine(quint16 code)
 
 void ReportLaunchError(quint16 code)
 {
-    MsgBox(QStringLiteral("Couldn't launch application...") + gCRLF + launchErrorLine(code),
-           MB_OK_EXCLAMATION, gMsgTitle);
+    // A broken install is said as such, not as a missing file association.
+    const QString failure = code == ShellCode::componentMissing ? desktopOpenFailure() : QString();
+    const QString line = failure.isEmpty()
+                             ? launchErrorLine(code)
+                             : QStringLiteral("The component that opens documents is missing: ") + failure;
+    MsgBox(QStringLiteral("Couldn't launch application...") + gCRLF + line, MB_OK_EXCLAMATION, gMsgTitle);
     EndProgram();
 }
 

@@ -1,39 +1,78 @@
 #include "platform/DesktopOpen.h"
 
-#include "platform/DesktopOpenModule.h"
 #include "platform/ProcessContext.h"
 #include "platform/ShellCodes.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
 // Next to the program in a build; in the installed library folder otherwise.
-DesktopOpenEntry loadEntry()
+const DesktopOpenLoad &installedModule()
 {
-    const QString here = QCoreApplication::applicationDirPath();
-    for (const QString &folder : {here, here + QStringLiteral("/" ZANFOR_MODULE_DIR_FROM_BIN)}) {
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/zanfor-desktop-open.so"));
-        if (void *module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL))
-            return reinterpret_cast<DesktopOpenEntry>(dlsym(module, kDesktopOpenEntry));
-    }
-    std::fprintf(stderr, "zanfor: cannot load zanfor-desktop-open.so: %s\n", dlerror());
-    return nullptr;
+    static const DesktopOpenLoad load = [] {
+        const QString here = QCoreApplication::applicationDirPath();
+        return loadDesktopOpenModule({here, here + QStringLiteral("/" ZANFOR_MODULE_DIR_FROM_BIN)});
+    }();
+    return load;
+}
+
+// dlerror() names the file first when it could not open it; the path is said once.
+QString failureAt(const QByteArray &path, const char *error)
+{
+    QString reason = QString::fromLocal8Bit(error ? error : "unknown error");
+    const QString prefix = QFile::decodeName(path) + QStringLiteral(": ");
+    if (reason.startsWith(prefix))
+        reason = reason.sliced(prefix.size());
+    return prefix + reason;
 }
 
 } // namespace
 
+DesktopOpenLoad loadDesktopOpenModule(const QStringList &folders)
+{
+    DesktopOpenLoad load;
+    for (const QString &folder : folders) {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/zanfor-desktop-open.so"));
+        const bool there = access(path.constData(), F_OK) == 0;
+        if (!there) {
+            load.failure = failureAt(path, std::strerror(ENOENT));
+            continue;
+        }
+        void *module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            load.failure = failureAt(path, dlerror());
+            return load;
+        }
+        load.entry = reinterpret_cast<DesktopOpenEntry>(dlsym(module, kDesktopOpenEntry));
+        load.failure.clear();
+        if (!load.entry) {
+            load.failure = failureAt(path, dlerror());
+            // A module without its entry is of no use; what it loaded goes again.
+            (void)dlclose(module);
+        }
+        return load;
+    }
+    return load;
+}
+
+QString desktopOpenFailure() { return installedModule().failure; }
+
 quint16 openWithDesktop(const QString &path, const QString &directory)
 {
-    static const DesktopOpenEntry entry = loadEntry();
-    // Without the module nothing can open documents: as when no application is set.
-    if (!entry)
-        return ShellCode::noAssociation;
+    const DesktopOpenEntry entry = installedModule().entry;
+    if (!entry) {
+        std::fprintf(stderr, "zanfor: %s\n", qPrintable(installedModule().failure));
+        return ShellCode::componentMissing;
+    }
     AskerLaunch launch = prepareAskerLaunch();
     const DesktopOpenRequest request{&path, &directory, launch.environment(), &launch.setup};
     return entry(&request);

@@ -15,6 +15,9 @@ inline constexpr quint16 protectionError = 5;
 inline constexpr quint16 outOfMemory = 8;
 inline constexpr quint16 invalidProgram = 11;
 inline constexpr quint16 noAssociation = 14;
+/// The old code for a library that would not load, which the old report left
+/// unnamed: here the module that opens documents and desktop entries.
+inline constexpr quint16 componentMissing = 20;
 } // namespace ShellCode
 
 /// The one table from a system error (errno value) to the old code nearest to it.

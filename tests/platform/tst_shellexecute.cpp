@@ -1,3 +1,4 @@
+#include "platform/DesktopOpen.h"
 #include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
 
@@ -6,10 +7,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,6 +77,8 @@ private Q_SLOTS:
     void desktopEntryRunsItsExecLine();
     void errnoMapsToNearestCode_data();
     void errnoMapsToNearestCode();
+    void desktopModuleFailureIsSaid_data();
+    void desktopModuleFailureIsSaid();
 };
 
 void TestShellExecute::initTestCase()
@@ -245,6 +250,40 @@ void TestShellExecute::errnoMapsToNearestCode()
     QFETCH(int, error);
     QFETCH(int, code);
     QCOMPARE(int(shellCodeForErrno(error)), code);
+}
+
+void TestShellExecute::desktopModuleFailureIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("module"); // what the folder holds as the module; empty: nothing
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QByteArray() << "No such file or directory";
+    QTest::newRow("not a library") << QByteArray(4096, 'x') << "invalid ELF header";
+    // A real library without the entry: the toolkit's own.
+    Dl_info info{};
+    QVERIFY(dladdr(reinterpret_cast<void *>(&qVersion), &info) && info.dli_fname);
+    QTest::newRow("no entry") << QByteArray(info.dli_fname) << "undefined symbol: zanforOpenWithDesktop";
+}
+
+void TestShellExecute::desktopModuleFailureIsSaid()
+{
+    QFETCH(QByteArray, module);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/zanfor-desktop-open.so";
+    if (module.startsWith('/'))
+        QVERIFY(QFile::copy(QFile::decodeName(module), path));
+    else if (!module.isEmpty())
+        writeFile(path, module);
+    const DesktopOpenLoad load = loadDesktopOpenModule({folder.path()});
+    QVERIFY(!load.entry);
+    QVERIFY2(load.failure.startsWith(path + ": ") && load.failure.contains(reason), qPrintable(load.failure));
+    QCOMPARE(load.failure.count(path), 1);
+
+    // The build's module, beside this test, loads.
+    const DesktopOpenLoad real =
+        loadDesktopOpenModule({folder.path() + "/none", QCoreApplication::applicationDirPath()});
+    QVERIFY(real.entry);
+    QCOMPARE(real.failure, QString());
 }
 
 QTEST_GUILESS_MAIN(TestShellExecute)

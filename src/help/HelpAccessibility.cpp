@@ -17,7 +17,6 @@ struct Link {
     int length = 0;
     QString href;
     QString text;
-    friend bool operator==(const Link &, const Link &) = default;
 };
 
 // The anchors of the shown topic, in reading order; a link drawn in several runs
@@ -105,8 +104,6 @@ public:
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
-    const Link &link() const { return mLink; }
-
 private:
     QPointer<QTextBrowser> mBrowser;
     Link mLink;
@@ -116,8 +113,18 @@ private:
 // as children. Named by the topic's title.
 class TopicTextAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TopicTextAccessible(QTextBrowser *browser) : QAccessibleWidget(browser, QAccessible::Document) {}
-    ~TopicTextAccessible() override { forgetLinks(); }
+    explicit TopicTextAccessible(QTextBrowser *browser) : QAccessibleWidget(browser, QAccessible::Document)
+    {
+        // A reader asks for the children over and over; the links are found again
+        // only once the topic's text changed.
+        mWatch = QObject::connect(browser->document(), &QTextDocument::contentsChanged,
+                                  [this] { mLinksCurrent = false; });
+    }
+    ~TopicTextAccessible() override
+    {
+        QObject::disconnect(mWatch);
+        forgetLinks();
+    }
 
     int childCount() const override { return linkChildren().size(); }
     QAccessibleInterface *child(int index) const override { return linkChildren().value(index); }
@@ -217,17 +224,14 @@ private:
     QString plainText() const { return browser()->document()->toPlainText(); }
     int clamp(int position) const { return std::clamp(position, 0, characterCount()); }
 
-    // Made again whenever the shown topic's links differ from those last given.
+    // Made again when the shown topic's text has changed since they were made.
     QList<QAccessibleInterface *> linkChildren() const
     {
-        const QList<Link> links = linksOf(*browser()->document());
-        QList<Link> known;
-        for (QAccessible::Id id : mLinkIds)
-            known << static_cast<LinkAccessible *>(QAccessible::accessibleInterface(id))->link();
-        if (known != links) {
+        if (!mLinksCurrent) {
             forgetLinks();
-            for (const Link &link : links)
+            for (const Link &link : linksOf(*browser()->document()))
                 mLinkIds << QAccessible::registerAccessibleInterface(new LinkAccessible(browser(), link));
+            mLinksCurrent = true;
         }
         QList<QAccessibleInterface *> children;
         for (QAccessible::Id id : mLinkIds)
@@ -242,6 +246,8 @@ private:
     }
 
     mutable QList<QAccessible::Id> mLinkIds;
+    mutable bool mLinksCurrent = false;
+    QMetaObject::Connection mWatch;
 };
 
 QAccessibleInterface *helpFactory(const QString &key, QObject *object)

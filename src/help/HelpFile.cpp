@@ -16,20 +16,6 @@ const QRegularExpression &linkPattern()
 
 } // namespace
 
-HelpFile::Read HelpFile::read(const QString &path)
-{
-    const FileRead file = readRegularFile(path, kMaxBytes);
-    switch (file.status) {
-    case FileRead::Status::Read:
-        return {Read::Status::Loaded, parse(QString::fromUtf8(file.bytes)), {}};
-    case FileRead::Status::Missing:
-        return {};
-    case FileRead::Status::Failed:
-        break;
-    }
-    return {Read::Status::Failed, std::nullopt, file.reason};
-}
-
 HelpFile HelpFile::parse(const QString &text)
 {
     HelpFile help;
@@ -66,14 +52,6 @@ const HelpTopic *HelpFile::topic(int context) const
 {
     const auto it = mTopics.constFind(context);
     return it == mTopics.cend() ? nullptr : &*it;
-}
-
-QList<int> HelpFile::links(const QString &body)
-{
-    QList<int> found;
-    for (const QRegularExpressionMatch &match : linkPattern().globalMatch(body))
-        found << match.captured(1).toInt();
-    return found;
 }
 
 QString HelpFile::bodyHtml(const HelpTopic &topic) const

@@ -16,32 +16,19 @@ struct HelpTopic {
 /// context number, one of them the contents.
 class HelpFile final {
 public:
-    /// The most a help file may hold.
+    /// The most a help file may hold (it is read with readRegularFile).
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    struct Read;
-    /// Reads a help file, when it is a regular file of at most kMaxBytes.
-    static Read read(const QString &path);
     static HelpFile parse(const QString &text);
 
-    const QMap<int, HelpTopic> &topics() const { return mTopics; }
     const HelpTopic *topic(int context) const;
     int contentsContext() const { return mContents; }
 
-    /// The context numbers a topic's body links to.
-    static QList<int> links(const QString &body);
     /// The body as HTML, links as "topic:N".
     QString bodyHtml(const HelpTopic &topic) const;
 
 private:
     QMap<int, HelpTopic> mTopics;
     int mContents = 1;
-};
-
-struct HelpFile::Read {
-    enum class Status { Loaded, Missing, Failed };
-    Status status = Status::Missing;
-    std::optional<HelpFile> help; ///< when Loaded
-    QString reason;               ///< when Failed
 };
 
 /// Where a help file named without a folder is looked for: next to the executable,

@@ -36,7 +36,6 @@ public:
     /// follows it is ignored), Refused when the request would be longer than the
     /// limit or is not one that decode() reads.
     State add(QByteArrayView piece);
-    State state() const { return mState; }
     /// The request, once complete.
     const std::optional<HelpRequest> &request() const { return mRequest; }
     std::optional<HelpRequest> takeRequest() { return std::exchange(mRequest, std::nullopt); }

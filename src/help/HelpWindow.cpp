@@ -1,6 +1,7 @@
 #include "help/HelpWindow.h"
 
 #include "help/HelpAccessibility.h"
+#include "platform/RegularFile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,17 +62,17 @@ void HelpWindow::showRequest(const HelpRequest &request)
         mHistory.clear();
         mCurrent = -1;
         for (const QString &candidate : helpFileCandidates(request.file, mExecutableFolder)) {
-            HelpFile::Read read = HelpFile::read(candidate);
-            if (read.status == HelpFile::Read::Status::Missing)
+            const FileRead read = readRegularFile(candidate, HelpFile::kMaxBytes);
+            if (read.status == FileRead::Status::Missing)
                 continue;
-            if (read.status == HelpFile::Read::Status::Failed) {
+            if (read.status == FileRead::Status::Failed) {
                 contentsButton->setEnabled(false);
                 showMessage(QStringLiteral("Help file cannot be read"),
                             QStringLiteral("<p>The help file %1 cannot be read: %2</p>")
                                 .arg(candidate.toHtmlEscaped(), read.reason.toHtmlEscaped()));
                 return;
             }
-            mHelp = std::move(read.help);
+            mHelp = HelpFile::parse(QString::fromUtf8(read.bytes));
             break;
         }
     }

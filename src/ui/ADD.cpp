@@ -33,8 +33,6 @@ frmAdd &frmAdd::form()
     return *instance();
 }
 
-bool frmAdd::exists() { return !instance().isNull(); }
-
 void frmAdd::unload() { delete instance().data(); }
 
 frmAdd::frmAdd(QWidget *parent) : QDialog(parent)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/SharedState.h"
-#include "ui/CommonDialog.h"
 #include "store/LaunchListEdits.h"
+#include "ui/CommonDialog.h"
 
 #include <QDialog>
 
@@ -22,7 +22,6 @@ class frmAdd final : public QDialog {
 public:
     /// The editor, created hidden if it does not exist.
     static frmAdd &form();
-    static bool exists();
     /// Destroys the editor now, if it exists.
     static void unload();
 

@@ -1,7 +1,7 @@
 #include "ui/CommonDialog.h"
 
-#include "ui/FileDialog.h"
 #include "platform/HelpViewer.h"
+#include "ui/FileDialog.h"
 
 bool CommonDialog::Action(int action)
 {
@@ -12,8 +12,6 @@ bool CommonDialog::Action(int action)
         ShowHelp(HelpFile, HelpContext, DialogTitle);
         return true;
     case kActionOpen: {
-        // The dialog can only pick an existing file, which is all the flags ask for:
-        // the read-only box does not exist here and files are not locked.
         const std::optional<QString> chosen = chooseExistingFile(Filter);
         if (!chosen)
             return !CancelError;

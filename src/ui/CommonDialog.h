@@ -5,7 +5,9 @@
 /// The common-dialog component: set its properties, then start an action.
 /// Action 6 shows help (HelpCommand 1: the topic HelpContext of HelpFile);
 /// action 1 shows the open-file dialog and puts the chosen file's full path in
-/// Filename. With CancelError set, a cancelled dialog makes the action fail.
+/// Filename. With CancelError set, a cancelled dialog makes the action fail. The
+/// open-file dialog always asks for an existing file, has no read-only box and locks
+/// nothing, which is what the old flags asked for, so it takes none.
 class CommonDialog final {
 public:
     static constexpr int kActionOpen = 1;
@@ -17,7 +19,6 @@ public:
     int HelpContext = 0;
     QString HelpFile;
     bool CancelError = false;
-    int Flags = 0;
     QString Filter;
     QString Filename;
 

@@ -1,13 +1,7 @@
 #include "ui/HelpAndFileDialog.h"
 
-#include "ui/CommonDialog.h"
 #include "ui/ADD.h"
-
-namespace {
-constexpr int OFN_HIDEREADONLY = 0x0004;
-constexpr int OFN_FILEMUSTEXIST = 0x1000;
-constexpr int OFN_SHAREAWARE = 0x4000;
-} // namespace
+#include "ui/CommonDialog.h"
 
 void ShowHelpTopic(int context)
 {
@@ -23,7 +17,6 @@ std::optional<QString> ChooseFileToOpen()
 {
     CommonDialog &dialog = frmAdd::form().CMDialog1;
     dialog.CancelError = true;
-    dialog.Flags = OFN_SHAREAWARE | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     dialog.Filter = QStringLiteral("All Files (*.*)|*.*");
     if (!dialog.Action(CommonDialog::kActionOpen))
         return std::nullopt;

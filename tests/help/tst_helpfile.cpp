@@ -1,6 +1,7 @@
 #include "help/HelpFile.h"
 #include "help/HelpRequest.h"
 #include "help/HelpWindow.h"
+#include "platform/RegularFile.h"
 
 #include "support/TestHome.h"
 
@@ -12,10 +13,26 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <sys/stat.h>
+
+namespace {
+
+// The numbers a help file's text names, read from the text itself: its topics'
+// headings ("@N Title") or its links ("[[N" or "[[N|label]]").
+QList<int> numbersIn(const QString &text, const QString &pattern)
+{
+    QList<int> found;
+    const QRegularExpression expression(pattern, QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch &match : expression.globalMatch(text))
+        found << match.captured(1).toInt();
+    return found;
+}
+
+} // namespace
 
 class TestHelpFile : public QObject {
     Q_OBJECT
@@ -33,20 +50,23 @@ private Q_SLOTS:
 
 void TestHelpFile::shippedFileHasEveryTopic()
 {
-    const HelpFile::Read read = HelpFile::read(QStringLiteral(ZANFOR_HELP_FILE));
-    QCOMPARE(read.status, HelpFile::Read::Status::Loaded);
-    const std::optional<HelpFile> &help = read.help;
+    const FileRead read = readRegularFile(QStringLiteral(ZANFOR_HELP_FILE), HelpFile::kMaxBytes);
+    QCOMPARE(read.status, FileRead::Status::Read);
+    const std::optional<HelpFile> help = HelpFile::parse(QString::fromUtf8(read.bytes));
     const QList<int> used{100,   250,   300,   41000, 41001, 41003, 41004, 41005, 41006, 41008, 41010,
                           41012, 41016, 41017, 41018, 41019, 41020, 41021, 41023, 41024, 41027};
     for (const int context : used)
         QVERIFY2(help->topic(context) && !help->topic(context)->body.isEmpty(),
                  qPrintable(QString::number(context)));
     QVERIFY(help->topic(help->contentsContext()));
-    for (const HelpTopic &topic : help->topics()) {
-        QVERIFY2(!topic.title.isEmpty(), qPrintable(QString::number(topic.context)));
-        for (const int target : HelpFile::links(topic.body))
-            QVERIFY2(help->topic(target),
-                     qPrintable(QStringLiteral("%1 -> %2").arg(topic.context).arg(target)));
+    const QString text = QString::fromUtf8(read.bytes);
+    const QList<int> contexts = numbersIn(text, QStringLiteral(R"(^@(\d+))"));
+    QVERIFY(contexts.size() >= used.size());
+    for (const int context : contexts) {
+        QVERIFY2(help->topic(context) && !help->topic(context)->title.isEmpty(),
+                 qPrintable(QString::number(context)));
+        for (const int target : numbersIn(help->topic(context)->body, QStringLiteral(R"(\[\[(\d+))")))
+            QVERIFY2(help->topic(target), qPrintable(QStringLiteral("%1 -> %2").arg(context).arg(target)));
     }
 }
 
@@ -56,9 +76,9 @@ void TestHelpFile::parsesTopicsAndLinks()
         HelpFile::parse("# comment\r\n!contents 5\n@5 Start\nSee [[7]] and [[7|that <one>]].\n\nNext\n"
                         "@7 Seven & more\nBody\n");
     QCOMPARE(help.contentsContext(), 5);
-    QCOMPARE(help.topics().size(), 2);
+    QVERIFY(help.topic(5) && help.topic(7));
+    QVERIFY(!help.topic(1));
     QCOMPARE(help.topic(7)->title, QStringLiteral("Seven & more"));
-    QCOMPARE(HelpFile::links(help.topic(5)->body), (QList<int>{7, 7}));
     QCOMPARE(help.bodyHtml(*help.topic(5)), QStringLiteral("<p>See <a href=\"topic:7\">Seven &amp; more</a> "
                                                            "and <a href=\"topic:7\">that &lt;one&gt;</a>.</p>"
                                                            "<p>Next</p>"));

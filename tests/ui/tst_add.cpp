@@ -5,6 +5,7 @@
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
+#include "support/EditorExists.h"
 #include "ui/CONFIG.h"
 #include "ui/HelpAndFileDialog.h"
 
@@ -43,7 +44,7 @@ private:
                 QTest::qFail("editor not shown", __FILE__, __LINE__);
             ran = true;
             steps(editor);
-            if (frmAdd::exists() && frmAdd::form().isVisible())
+            if (editorExists() && frmAdd::form().isVisible())
                 QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
         });
         QTest::mouseClick(mDialog->cmdLLAction[action], Qt::LeftButton);
@@ -149,7 +150,7 @@ void TestAdd::commitChecksFields()
         editor.txtFilename->setText(program);
         editor.txtDir->setText(directory);
         QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton);
-        if (frmAdd::exists() && editor.isVisible()) {
+        if (editorExists() && editor.isVisible()) {
             const std::array<QLineEdit *, 3> fields{editor.txtDesc, editor.txtFilename, editor.txtDir};
             focusAfter = QApplication::focusWidget() == fields[focusField] ? fields[focusField] : nullptr;
         }
@@ -184,7 +185,7 @@ void TestAdd::addToEmptyList()
     });
     QCOMPARE(launchFields(), QStringList{"Files,/usr/bin/pcmanfm,/home"});
     QCOMPARE(dialogList(), QStringList{"Files"});
-    QVERIFY(!frmAdd::exists() || !frmAdd::form().isVisible());
+    QVERIFY(!editorExists() || !frmAdd::form().isVisible());
 }
 
 void TestAdd::changeMovesItemToTheEnd()
@@ -216,7 +217,7 @@ void TestAdd::eachUseStartsFromTheLayout()
     open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
     // A help press elsewhere creates the editor hidden, before any Add.
     ShowHelpTopic(100);
-    QVERIFY(frmAdd::exists());
+    QVERIFY(editorExists());
     QVERIFY(!frmAdd::form().isVisible());
     withEditor(1, [](frmAdd &editor) { QTest::mouseClick(editor.cmdWhat[1], Qt::LeftButton); });
     QCOMPARE(gEditIndex, qint16(0)); // Cancel leaves it
@@ -281,7 +282,7 @@ void TestAdd::browseByItsKeyKeepsTheFocus()
         focus = editor.focusWidget() ? editor.focusWidget()->objectName() : QString();
         const bool onBrowse = editor.focusWidget() == editor.cmdWhat[2];
         QTest::keyClick(editor.focusWidget(), Qt::Key_Return);
-        stillOpen = onBrowse && frmAdd::exists() && editor.isVisible();
+        stillOpen = onBrowse && editorExists() && editor.isVisible();
     });
     QCOMPARE(mDoubles->of("file").size(), 2);
     QVERIFY(stillOpen);

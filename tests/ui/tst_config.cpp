@@ -6,6 +6,7 @@
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
+#include "support/EditorExists.h"
 #include "ui/ADD.h"
 #include "ui/Twips.h"
 
@@ -394,7 +395,7 @@ void TestConfig::accessKeysTakeTheFocusFirst()
     mDoubles->messageBoxAnswer = answer;
     // An editor that opens is closed with Esc once it is up.
     QTimer::singleShot(0, this, [] {
-        if (frmAdd::exists() && QTest::qWaitForWindowExposed(&frmAdd::form()))
+        if (editorExists() && QTest::qWaitForWindowExposed(&frmAdd::form()))
             QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
     });
     QTest::keyClick(&d, Qt::Key(key), Qt::AltModifier);

@@ -4,6 +4,7 @@
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/Doubles.h"
+#include "support/EditorExists.h"
 #include "support/TestHome.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"
@@ -263,13 +264,13 @@ void TestMain::helpKeepsTheSelection()
     frmMain &w = open();
     press(Qt::Key_Tab);
     press(Qt::Key_Down);
-    QVERIFY(!frmAdd::exists());
+    QVERIFY(!editorExists());
     QTest::mouseClick(w.cmdHelp, Qt::LeftButton);
     QCOMPARE(mDoubles->events, QStringList{"help ZANFOR.HLP|100|Zanfor Help"});
     QCOMPARE(w.listIndex(), 1);
     QVERIFY(w.cmdLaunch->isEnabled());
     // The help component lives on the item editor, which now exists but is not shown.
-    QVERIFY(frmAdd::exists());
+    QVERIFY(editorExists());
     QVERIFY(!frmAdd::form().isVisible());
 }
 

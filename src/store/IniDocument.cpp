@@ -2,14 +2,12 @@
 
 #include "store/TextCodec.h"
 
+#include "store/AsciiText.h"
+
 #include <QByteArrayView>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -57,73 +55,6 @@ QByteArray caseFolded(std::string_view name)
 qsizetype newKeyTarget(qsizetype newKey) { return -newKey - 2; }
 std::size_t newKeyOf(qsizetype target) { return static_cast<std::size_t>(-target - 2); }
 
-// Writes an ASCII value as its bytes, line breaks as blanks; false (and something
-// written) when it holds anything else. A save writes every value of a long list,
-// so this goes 16 characters at a time.
-bool writeAscii(char *out, QStringView value)
-{
-    const char16_t *in = value.utf16();
-    const qsizetype size = value.size();
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i blank = _mm_set1_epi8(' ');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
-        const __m128i outside = _mm_and_si128(_mm_or_si128(low, high), nonAscii);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
-            return false;
-        const __m128i bytes = _mm_packus_epi16(low, high);
-        const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-        const __m128i written = _mm_or_si128(_mm_andnot_si128(isBreak, bytes), _mm_and_si128(isBreak, blank));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), written);
-    }
-#endif
-    for (; i < size; ++i) {
-        const char16_t c = in[i];
-        if (c >= 0x80)
-            return false;
-        out[i] = (c == u'\r' || c == u'\n') ? ' ' : char(c);
-    }
-    return true;
-}
-
-// Whether raw, text as the file holds it, is ASCII and reads as exactly text. A save
-// asks this of every value of a long list, so it goes 8 characters at a time.
-bool isSameAscii(std::string_view raw, QStringView text)
-{
-    const qsizetype size = text.size();
-    if (qsizetype(raw.size()) != size)
-        return false;
-    const char16_t *units = text.utf16();
-    const auto *bytes = reinterpret_cast<const unsigned char *>(raw.data());
-    qsizetype i = 0;
-    char16_t differs = 0, seen = 0;
-#if defined(__SSE2__)
-    __m128i differsWide = _mm_setzero_si128(), seenWide = _mm_setzero_si128();
-    for (; i + 8 <= size; i += 8) {
-        const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        const __m128i held = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes + i)),
-                                               _mm_setzero_si128());
-        differsWide = _mm_or_si128(differsWide, _mm_xor_si128(wanted, held));
-        seenWide = _mm_or_si128(seenWide, wanted);
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(differsWide, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-    const __m128i outside = _mm_and_si128(seenWide, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-#endif
-    for (; i < size; ++i) {
-        differs |= char16_t(units[i] ^ bytes[i]);
-        seen |= units[i];
-    }
-    return differs == 0 && (seen & 0xFF80) == 0;
-}
-
 // Whether raw, a name as the file spells it, is key but for the case of ASCII letters.
 bool equalAsAscii(std::string_view raw, QStringView key)
 {
@@ -145,101 +76,6 @@ bool equalAsAscii(std::string_view raw, QStringView key)
 
 } // namespace
 
-// Setting bit 5 of every byte maps 'A'..'Z' onto 'a'..'z' (and some other bytes onto
-// each other), so names equal but for ASCII case hash alike.
-std::size_t IniDocument::NameHash::operator()(std::string_view name) const
-{
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + i, 8);
-        hash = (hash ^ (word | 0x2020202020202020ull)) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    std::uint64_t tail = 0;
-    for (std::size_t shift = 0; i < name.size(); ++i, shift += 8)
-        tail |= std::uint64_t(static_cast<unsigned char>(name[i]) | 0x20u) << shift;
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
-}
-
-bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const
-{
-    if (a.size() != b.size())
-        return false;
-    if (a == b) // names are mostly spelled alike
-        return true;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
-
-template <typename NameOf>
-qsizetype IniDocument::NameIndex::find(std::string_view name, const NameOf &nameOf) const
-{
-    if (mSlots.empty())
-        return -1;
-    const auto hash = static_cast<quint32>(NameHash()(name));
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot &slot = mSlots[i];
-        if (slot.target == kFree)
-            return -1;
-        if (slot.hash == hash && NameEqual()(nameOf(slot.target), name))
-            return slot.target;
-    }
-}
-
-void IniDocument::NameIndex::reserve(std::size_t count)
-{
-    std::size_t size = 16;
-    while (size < count * 2)
-        size *= 2;
-    if (size <= mSlots.size())
-        return;
-    std::vector<Slot> old(size);
-    old.swap(mSlots);
-    mCount = 0;
-    for (const Slot &slot : old)
-        if (slot.target != kFree)
-            place(slot);
-}
-
-void IniDocument::NameIndex::place(const Slot &slot)
-{
-    const std::size_t mask = mSlots.size() - 1;
-    std::size_t i = slot.hash & mask;
-    while (mSlots[i].target != kFree)
-        i = (i + 1) & mask;
-    mSlots[i] = slot;
-    ++mCount;
-}
-
-template <typename NameOf>
-bool IniDocument::NameIndex::insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf,
-                                            qsizetype *existing)
-{
-    if ((mCount + 1) * 2 > mSlots.size())
-        reserve(mCount + 1);
-    const auto hash = static_cast<quint32>(NameHash()(name));
-    const std::size_t mask = mSlots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot &slot = mSlots[i];
-        if (slot.target == kFree) {
-            slot = {hash, static_cast<qint32>(target)};
-            ++mCount;
-            return true;
-        }
-        if (slot.hash == hash && NameEqual()(nameOf(slot.target), name)) {
-            if (existing)
-                *existing = slot.target;
-            return false; // the first of a name wins
-        }
-    }
-}
-
 std::string_view IniDocument::sectionName(qsizetype section) const
 {
     return mSections[static_cast<std::size_t>(section)].name;
@@ -254,113 +90,163 @@ std::string_view IniDocument::keyName(qsizetype target) const
     return isAscii(raw) ? raw : mFoldedKeyNames.value(target);
 }
 
+namespace {
+
+// Splits the file into lines, which end at LF, CR LF or a lone CR.
+class LineSplitter {
+public:
+    explicit LineSplitter(const QByteArray &bytes)
+        : mData(bytes.constData()), mSize(bytes.size()), mCrAt(nextCrFrom(0))
+    {
+    }
+    bool atEnd() const { return mPos >= mSize; }
+    /// The next line's start, length and ending's length.
+    void next(qsizetype &start, qint32 &length, qint8 &endingLength)
+    {
+        start = mPos;
+        const auto *lf =
+            static_cast<const char *>(std::memchr(mData + mPos, '\n', std::size_t(mSize - mPos)));
+        const qsizetype lfAt = lf ? lf - mData : mSize;
+        if (mCrAt < mPos)
+            mCrAt = nextCrFrom(mPos);
+        const bool endsAtCr = mCrAt < lfAt;
+        const qsizetype end = endsAtCr ? mCrAt : lfAt;
+        length = static_cast<qint32>(end - mPos);
+        endingLength = end == mSize ? 0 : (endsAtCr && lf && end + 1 == lfAt) ? 2 : 1;
+        mPos = end + endingLength;
+    }
+
+private:
+    // Where the next CR is, so that files without any (most) are not searched for one per line.
+    qsizetype nextCrFrom(qsizetype from) const
+    {
+        const auto *cr =
+            static_cast<const char *>(std::memchr(mData + from, '\r', std::size_t(mSize - from)));
+        return cr ? cr - mData : mSize;
+    }
+
+    const char *mData;
+    qsizetype mSize;
+    qsizetype mPos = 0;
+    qsizetype mCrAt;
+};
+
+} // namespace
+
+struct IniDocument::LineText {
+    enum class Kind { Other, Comment, SectionHeader, Key } kind = Kind::Other;
+    bool hasContent = false; // anything but blanks
+    // The section's name, or the key's name and value, trimmed; places in the file.
+    qsizetype nameStart = 0;
+    qsizetype nameLength = 0;
+    qsizetype valueStart = 0;
+    qsizetype valueLength = 0;
+};
+
+// A line is a comment only when ';' is its first character; a header is '[' after
+// blanks, its name up to ']'; a key line has a '='.
+IniDocument::LineText IniDocument::classifyLine(const QByteArray &bytes, qsizetype start, qsizetype length)
+{
+    LineText line;
+    if (start == 0 && QByteArrayView(bytes).startsWith("\xEF\xBB\xBF")) {
+        start += 3; // a byte-order mark is no part of the first line's text
+        length = qMax<qsizetype>(0, length - 3);
+    }
+    qsizetype trimmedStart = start, trimmedLength = length;
+    trimRange(bytes, trimmedStart, trimmedLength);
+    line.hasContent = trimmedLength > 0;
+    const char *const data = bytes.constData();
+    if (length > 0 && data[start] == ';') {
+        line.kind = LineText::Kind::Comment;
+    } else if (trimmedLength > 0 && data[trimmedStart] == '[') {
+        line.kind = LineText::Kind::SectionHeader;
+        line.nameStart = trimmedStart + 1;
+        line.nameLength = trimmedLength - 1;
+        if (const void *close = std::memchr(data + line.nameStart, ']', std::size_t(line.nameLength)))
+            line.nameLength = static_cast<const char *>(close) - (data + line.nameStart);
+        trimRange(bytes, line.nameStart, line.nameLength);
+    } else if (const void *equals = std::memchr(data + start, '=', std::size_t(length))) {
+        line.kind = LineText::Kind::Key;
+        const qsizetype eq = static_cast<const char *>(equals) - data;
+        line.nameStart = start;
+        line.nameLength = eq - start;
+        trimRange(bytes, line.nameStart, line.nameLength);
+        line.valueStart = eq + 1;
+        line.valueLength = start + length - line.valueStart;
+        trimRange(bytes, line.valueStart, line.valueLength);
+    }
+    return line;
+}
+
+qsizetype IniDocument::openSection(std::string_view name, qsizetype headerLine)
+{
+    if (!isAscii(name))
+        name = keepName(caseFolded(name));
+    const auto sectionNameOf = [this](qsizetype s) { return sectionName(s); };
+    if (mSectionIndex.find(name, sectionNameOf) >= 0)
+        return -1; // only the first section of a name is searched
+    const auto index = static_cast<qsizetype>(mSections.size());
+    Section &section = mSections.emplace_back();
+    section.name = name;
+    section.headerLine = headerLine;
+    section.lastContentLine = headerLine;
+    mSectionIndex.insertIfAbsent(name, index, sectionNameOf);
+    return index;
+}
+
 IniDocument IniDocument::parse(QByteArray bytes)
 {
     IniDocument doc;
     doc.mBytes = std::move(bytes);
     const QByteArray &b = doc.mBytes;
-    const qsizetype size = b.size();
-    doc.mLines.reserve(static_cast<std::size_t>(size / 32 + 1));
-
+    doc.mLines.reserve(static_cast<std::size_t>(b.size() / 32 + 1));
     qsizetype current = -1; // the section lines belong to; -1 outside one or in a repeated one
-    const char *const data = b.constData();
-    qsizetype pos = 0;
-    // Where the next CR is, so that files without any (most) are not searched for one per line.
-    const auto nextCrFrom = [&](qsizetype from) {
-        const auto *cr = static_cast<const char *>(std::memchr(data + from, '\r', std::size_t(size - from)));
-        return cr ? cr - data : size;
-    };
-    qsizetype crAt = nextCrFrom(0);
-    while (pos < size) {
+    for (LineSplitter lines(b); !lines.atEnd();) {
         Line line;
-        line.start = pos;
-        // Lines end at LF, CR LF or a lone CR.
-        const auto *lf = static_cast<const char *>(std::memchr(data + pos, '\n', std::size_t(size - pos)));
-        const qsizetype lfAt = lf ? lf - data : size;
-        if (crAt < pos)
-            crAt = nextCrFrom(pos);
-        const bool endsAtCr = crAt < lfAt;
-        const qsizetype end = endsAtCr ? crAt : lfAt;
-        line.length = static_cast<qint32>(end - pos);
-        if (end < size)
-            line.endingLength = (endsAtCr && lf && end + 1 == lfAt) ? 2 : 1;
-        pos = end + line.endingLength;
-
-        qsizetype textStart = line.start;
-        qsizetype textLength = line.length;
-        if (textStart == 0 && QByteArrayView(b).startsWith("\xEF\xBB\xBF")) {
-            textStart += 3; // a byte-order mark is no part of the first line's text
-            textLength = qMax<qsizetype>(0, textLength - 3);
-        }
+        lines.next(line.start, line.length, line.endingLength);
         const auto lineIndex = static_cast<qsizetype>(doc.mLines.size());
-        qsizetype trimmedStart = textStart;
-        qsizetype trimmedLength = textLength;
-        trimRange(b, trimmedStart, trimmedLength);
-
-        if (textLength > 0 && b[textStart] == ';') {
-            // a comment
-        } else if (trimmedLength > 0 && b[trimmedStart] == '[') {
-            qsizetype nameStart = trimmedStart + 1;
-            qsizetype nameLength = trimmedLength - 1;
-            if (const void *close = std::memchr(data + nameStart, ']', std::size_t(nameLength)))
-                nameLength = static_cast<const char *>(close) - (data + nameStart);
-            trimRange(b, nameStart, nameLength);
-            std::string_view name = viewOf(b, nameStart, nameLength);
-            if (!isAscii(name))
-                name = doc.keepName(caseFolded(name));
-            const auto sectionName = [&doc](qsizetype s) { return doc.sectionName(s); };
-            if (doc.mSectionIndex.find(name, sectionName) >= 0) {
-                current = -1; // only the first section of a name is searched
-            } else {
-                current = static_cast<qsizetype>(doc.mSections.size());
-                Section &section = doc.mSections.emplace_back();
-                section.name = name;
-                section.headerLine = lineIndex;
-                section.lastContentLine = lineIndex;
-                doc.mSectionIndex.insertIfAbsent(name, current, sectionName);
-            }
-        } else if (const void *equals = std::memchr(data + textStart, '=', std::size_t(textLength))) {
-            const qsizetype eq = static_cast<const char *>(equals) - data;
-            qsizetype keyStart = textStart;
-            qsizetype keyLength = eq - textStart;
-            trimRange(b, keyStart, keyLength);
-            qsizetype valueStart = eq + 1;
-            qsizetype valueLength = textStart + textLength - valueStart;
-            trimRange(b, valueStart, valueLength);
-            line.keyStart = static_cast<qint32>(keyStart - line.start);
-            line.keyLength = static_cast<qint32>(keyLength);
-            line.valueStart = static_cast<qint32>(valueStart - line.start);
-            line.valueLength = static_cast<qint32>(valueLength);
+        const LineText text = classifyLine(b, line.start, line.length);
+        if (text.kind == LineText::Kind::SectionHeader) {
+            current = doc.openSection(viewOf(b, text.nameStart, text.nameLength), lineIndex);
+        } else if (text.kind == LineText::Kind::Key) {
+            line.keyStart = static_cast<qint32>(text.nameStart - line.start);
+            line.keyLength = static_cast<qint32>(text.nameLength);
+            line.valueStart = static_cast<qint32>(text.valueStart - line.start);
+            line.valueLength = static_cast<qint32>(text.valueLength);
             if (current >= 0) {
                 line.section = static_cast<qint32>(current);
-                ++doc.mSections[current].keyCount;
+                ++doc.mSections[static_cast<std::size_t>(current)].keyCount;
             }
         }
-        if (current >= 0 && trimmedLength > 0)
-            doc.mSections[current].lastContentLine = lineIndex;
+        if (current >= 0 && text.hasContent)
+            doc.mSections[static_cast<std::size_t>(current)].lastContentLine = lineIndex;
         doc.mLines.push_back(line);
     }
+    doc.indexKeys();
+    return doc;
+}
 
-    // The keys are indexed once their number is known, so the index never grows.
-    for (Section &section : doc.mSections)
+// The keys are indexed once their number is known, so the index never grows.
+void IniDocument::indexKeys()
+{
+    for (Section &section : mSections)
         section.keys.reserve(section.keyCount);
-    const auto keyName = [&doc](qsizetype target) { return doc.keyName(target); };
-    for (std::size_t n = 0; n < doc.mLines.size(); ++n) {
-        Line &line = doc.mLines[n];
+    const auto keyNameOf = [this](qsizetype target) { return keyName(target); };
+    for (std::size_t n = 0; n < mLines.size(); ++n) {
+        Line &line = mLines[n];
         if (line.section < 0)
             continue;
-        std::string_view key = viewOf(b, line.start + line.keyStart, line.keyLength);
+        std::string_view key = viewOf(mBytes, line.start + line.keyStart, line.keyLength);
         if (!isAscii(key)) {
-            key = doc.keepName(caseFolded(key));
-            doc.mFoldedKeyNames.insert(qsizetype(n), key);
+            key = keepName(caseFolded(key));
+            mFoldedKeyNames.insert(qsizetype(n), key);
         }
         qsizetype first = -1;
-        line.firstOfName = doc.mSections[static_cast<std::size_t>(line.section)].keys.insertIfAbsent(
-            key, qsizetype(n), keyName, &first);
+        line.firstOfName = mSections[static_cast<std::size_t>(line.section)].keys.insertIfAbsent(
+            key, qsizetype(n), keyNameOf, &first);
         if (!line.firstOfName)
-            doc.mLaterDuplicates[first].append(qsizetype(n)); // deleting the key deletes these too
+            mLaterDuplicates[first].append(qsizetype(n)); // deleting the key deletes these too
     }
-    return doc;
 }
 
 // The bytes a name is looked up by: as it is when ASCII, case-folded otherwise.
@@ -558,102 +444,140 @@ QByteArray IniDocument::lineEnding() const
     return QByteArrayLiteral("\n");
 }
 
+// Writes through a cursor into a buffer sized for anything that can come, so that a
+// save of thousands of keys spends nothing on growing it.
+class IniDocument::Writer {
+public:
+    Writer(const IniDocument &doc, QByteArray eol)
+        : mDoc(doc), mEol(std::move(eol)), mBuffer(doc.serializedSizeBound(mEol.size()), Qt::Uninitialized),
+          mOut(mBuffer.data())
+    {
+    }
+
+    /// Lines that stay are copied in runs, as long as they follow each other.
+    void keepLine(const Line &line)
+    {
+        if (line.start != mRunEnd) {
+            flushRun();
+            mRunStart = line.start;
+        }
+        mRunEnd = line.start + line.length + line.endingLength;
+        mAtLineStart = line.endingLength > 0;
+    }
+    /// Keeps the key as the file spells it, and anything before it (a BOM).
+    void writeChangedLine(const Line &line, QStringView value)
+    {
+        flushRun();
+        put(mDoc.mBytes.constData() + line.start, line.keyStart + line.keyLength);
+        *mOut++ = '=';
+        mOut = writeValue(mOut, value);
+        put(mDoc.mBytes.constData() + line.start + line.length, line.endingLength);
+        mAtLineStart = line.endingLength > 0;
+    }
+    void appendNewKeys(const Section &section)
+    {
+        flushRun();
+        for (const qsizetype k : section.newKeys) {
+            const NewKey &added = mDoc.mNewKeys[static_cast<std::size_t>(k)];
+            if (added.removed)
+                continue;
+            endLine();
+            put(added.name.data(), qsizetype(added.name.size()));
+            *mOut++ = '=';
+            mOut = writeValue(mOut, added.value);
+            putEol();
+        }
+    }
+    void appendNewSection(const Section &section)
+    {
+        flushRun();
+        endLine();
+        *mOut++ = '[';
+        put(section.spelling.data(), qsizetype(section.spelling.size()));
+        *mOut++ = ']';
+        putEol();
+        appendNewKeys(section);
+    }
+    void flushRun()
+    {
+        put(mDoc.mBytes.constData() + mRunStart, mRunEnd - mRunStart);
+        mRunStart = mRunEnd = 0;
+    }
+    QByteArray finish() &&
+    {
+        flushRun();
+        mBuffer.truncate(mOut - mBuffer.constData());
+        return std::move(mBuffer);
+    }
+
+private:
+    void put(const char *bytes, qsizetype length)
+    {
+        std::memcpy(mOut, bytes, std::size_t(length));
+        mOut += length;
+    }
+    void putEol()
+    {
+        put(mEol.constData(), mEol.size());
+        mAtLineStart = true;
+    }
+    // A last line without an ending gets one before anything is added after it.
+    void endLine()
+    {
+        if (!mAtLineStart)
+            putEol();
+    }
+
+    const IniDocument &mDoc;
+    const QByteArray mEol;
+    QByteArray mBuffer;
+    char *mOut;
+    qsizetype mRunStart = 0;
+    qsizetype mRunEnd = 0;
+    bool mAtLineStart = true;
+};
+
+qsizetype IniDocument::serializedSizeBound(qsizetype eolSize) const
+{
+    qsizetype bound = mBytes.size();
+    for (std::size_t n = 0; n < mLines.size(); ++n)
+        if (mLines[n].state == LineState::Changed)
+            bound += encodedSizeBound(mNewValues[n]);
+    for (const NewKey &added : mNewKeys)
+        bound += qsizetype(added.name.size()) + 1 + encodedSizeBound(added.value) + 2 * eolSize;
+    for (const Section &section : mSections)
+        bound += qsizetype(section.spelling.size()) + 2 + 2 * eolSize;
+    return bound;
+}
+
 QByteArray IniDocument::serialize() const
 {
     if (!mChanged)
         return mBytes;
-    const QByteArray eol = lineEnding();
     // Which section's new keys go after which line.
     std::vector<qsizetype> newKeysAfter(mLines.size(), -1);
     for (std::size_t s = 0; s < mSections.size(); ++s)
         if (mSections[s].headerLine >= 0 && !mSections[s].newKeys.empty())
             newKeysAfter[static_cast<std::size_t>(mSections[s].lastContentLine)] = static_cast<qsizetype>(s);
 
-    // Written through a cursor into a buffer large enough for anything that can come,
-    // then cut to size: a save of thousands of keys spends nothing on growing it.
-    qsizetype bound = mBytes.size();
-    for (std::size_t n = 0; n < mLines.size(); ++n)
-        if (mLines[n].state == LineState::Changed)
-            bound += encodedSizeBound(mNewValues[n]);
-    for (const NewKey &added : mNewKeys)
-        bound += qsizetype(added.name.size()) + 1 + encodedSizeBound(added.value) + 2 * eol.size();
-    for (const Section &section : mSections)
-        bound += qsizetype(section.spelling.size()) + 2 + 2 * eol.size();
-    QByteArray buffer(bound, Qt::Uninitialized);
-    char *out = buffer.data();
-    const auto put = [&out](const char *bytes, qsizetype length) {
-        std::memcpy(out, bytes, std::size_t(length));
-        out += length;
-    };
-    const char *const original = mBytes.constData();
-
-    bool atLineStart = true;
-    auto appendNewKeys = [&](const Section &section) {
-        for (const qsizetype k : section.newKeys) {
-            const NewKey &added = mNewKeys[static_cast<std::size_t>(k)];
-            if (added.removed)
-                continue;
-            if (!atLineStart)
-                put(eol.constData(), eol.size());
-            put(added.name.data(), qsizetype(added.name.size()));
-            *out++ = '=';
-            out = writeValue(out, added.value);
-            put(eol.constData(), eol.size());
-            atLineStart = true;
-        }
-    };
-
-    // Lines that stay are copied in runs, as long as they follow each other.
-    qsizetype runStart = 0, runEnd = 0;
-    const auto flushRun = [&] {
-        put(original + runStart, runEnd - runStart);
-        runStart = runEnd = 0;
-    };
+    Writer writer(*this, lineEnding());
     for (std::size_t n = 0; n < mLines.size(); ++n) {
         const Line &line = mLines[n];
-        if (line.state == LineState::Original) {
-            if (line.start != runEnd) {
-                flushRun();
-                runStart = line.start;
-            }
-            runEnd = line.start + line.length + line.endingLength;
-            atLineStart = line.endingLength > 0;
-        } else {
-            flushRun();
-        }
-        if (line.state == LineState::Removed) {
-            // the line goes
-        } else if (line.state == LineState::Changed) {
-            // Keep the key as the file spells it, and anything before it (a BOM).
-            put(original + line.start, line.keyStart + line.keyLength);
-            *out++ = '=';
-            out = writeValue(out, mNewValues[n]);
-            put(original + line.start + line.length, line.endingLength);
-            atLineStart = line.endingLength > 0;
-        }
-        if (newKeysAfter[n] >= 0) {
-            flushRun();
-            appendNewKeys(mSections[static_cast<std::size_t>(newKeysAfter[n])]);
-        }
+        if (line.state == LineState::Original)
+            writer.keepLine(line);
+        else if (line.state == LineState::Changed)
+            writer.writeChangedLine(line, mNewValues[n]);
+        else
+            writer.flushRun(); // a removed line goes
+        if (newKeysAfter[n] >= 0)
+            writer.appendNewKeys(mSections[static_cast<std::size_t>(newKeysAfter[n])]);
     }
-    flushRun();
     for (const Section &section : mSections) {
-        if (section.headerLine >= 0)
-            continue;
-        bool any = false;
-        for (const qsizetype k : section.newKeys)
-            any = any || !mNewKeys[static_cast<std::size_t>(k)].removed;
-        if (!any)
-            continue;
-        if (!atLineStart)
-            put(eol.constData(), eol.size());
-        *out++ = '[';
-        put(section.spelling.data(), qsizetype(section.spelling.size()));
-        *out++ = ']';
-        put(eol.constData(), eol.size());
-        atLineStart = true;
-        appendNewKeys(section);
+        const bool anyKey =
+            std::any_of(section.newKeys.cbegin(), section.newKeys.cend(),
+                        [this](qsizetype k) { return !mNewKeys[static_cast<std::size_t>(k)].removed; });
+        if (section.headerLine < 0 && anyKey)
+            writer.appendNewSection(section);
     }
-    buffer.truncate(out - buffer.constData());
-    return buffer;
+    return std::move(writer).finish();
 }

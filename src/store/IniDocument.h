@@ -1,11 +1,12 @@
 #pragma once
 
+#include "store/IniNameIndex.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <deque>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -36,38 +37,6 @@ public:
 private:
     // Names are compared case-insensitively; a name with non-ASCII characters is
     // stored case-folded (in mOwnedNames) so that the same comparison serves it.
-    struct NameHash {
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct NameEqual {
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    // Open addressing over 8-byte slots, so that the index of a long file stays in
-    // the processor's cache; a slot holds a name's hash and what it points to, and
-    // the name itself is asked of the document (nameOf) when hashes agree.
-    class NameIndex {
-    public:
-        /// Where the name points, or -1.
-        template <typename NameOf> qsizetype find(std::string_view name, const NameOf &nameOf) const;
-        /// False when the name was there already; then *existing, if given, is where it points.
-        template <typename NameOf>
-        bool insertIfAbsent(std::string_view name, qsizetype target, const NameOf &nameOf,
-                            qsizetype *existing = nullptr);
-        /// Room for count names without growing.
-        void reserve(std::size_t count);
-
-    private:
-        static constexpr qint32 kFree = std::numeric_limits<qint32>::min();
-        struct Slot {
-            quint32 hash = 0;
-            qint32 target = kFree;
-        };
-        void place(const Slot &slot);
-
-        std::vector<Slot> mSlots;
-        std::size_t mCount = 0;
-    };
-
     enum class LineState : quint8 { Original, Changed, Removed };
     // Kept small: a settings file of thousands of keys has as many of these. Places
     // within a line are counted from the line's start.
@@ -94,10 +63,20 @@ private:
         std::string_view spelling;     // as written, for a section this document adds
         qsizetype headerLine = -1;     // -1: a section this document adds
         qsizetype lastContentLine = 0; // where new keys go after
-        NameIndex keys;                // first line of a key (>= 0), or a new key (< -1)
+        IniNameIndex keys;             // first line of a key (>= 0), or a new key (< -1)
         std::size_t keyCount = 0;      // key lines in the file
         std::vector<qsizetype> newKeys;
     };
+
+    struct LineText; // what a line says, as classifyLine finds it
+    static LineText classifyLine(const QByteArray &bytes, qsizetype start, qsizetype length);
+    /// The section a header line opens for lookups, or -1 for a repeat of a name.
+    qsizetype openSection(std::string_view name, qsizetype headerLine);
+    /// Indexes the key lines of every section, once all are known.
+    void indexKeys();
+    class Writer;
+    /// Where a save's bytes go: what stays, changed lines, new keys, new sections.
+    qsizetype serializedSizeBound(qsizetype eolSize) const;
 
     /// Writes at out the text after "key=" that reads back as exactly value; returns
     /// the end of what it wrote, at most encodedSizeBound(value) bytes.
@@ -125,7 +104,7 @@ private:
     std::vector<Line> mLines;
     std::vector<QString> mNewValues; // by line, for the Changed ones; sized on the first change
     std::vector<Section> mSections;
-    NameIndex mSectionIndex; // folded name -> the first section of that name
+    IniNameIndex mSectionIndex; // folded name -> the first section of that name
     std::vector<NewKey> mNewKeys;
     std::deque<QByteArray> mOwnedNames;                  // names that do not point into mBytes
     QHash<qsizetype, std::string_view> mFoldedKeyNames;  // lines whose key is not ASCII

@@ -1,5 +1,7 @@
 // libFuzzer target for the INI engine: any file must parse, write back unchanged
-// when nothing changes, and give back a value that was just set.
+// when nothing changes, and give back a value that was just set; the vector loops
+// of a save agree with their portable forms.
+#include "store/AsciiText.h"
 #include "store/IniDocument.h"
 #include "store/TextCodec.h"
 
@@ -19,6 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray file = split < 0 ? rest : rest.mid(split + 1);
     valueBytes.replace('\r', ' ').replace('\n', ' '); // a value is one line
     const QString value = decodeProfileText(valueBytes);
+
+    // The fast loops of a save say what their portable forms say.
+    if (!value.isEmpty()) {
+        QByteArray fast(value.size(), '\0'), portable(value.size(), '\0');
+        const bool fastOk = writeAscii(fast.data(), value);
+        if (fastOk != writeAsciiPortable(portable.data(), value) || (fastOk && fast != portable))
+            std::abort();
+    }
+    for (const QByteArray &raw : {valueBytes, file.left(value.size())}) {
+        const std::string_view view(raw.constData(), std::size_t(raw.size()));
+        if (isSameAscii(view, value) != isSameAsciiPortable(view, value))
+            std::abort();
+    }
 
     IniDocument doc = IniDocument::parse(file);
     if (doc.serialize() != file)

@@ -1,16 +1,16 @@
 #include "app/Resident.h"
 
-#include "core/SharedState.h"
 #include "app/ShowHandshake.h"
+#include "core/SharedState.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/EndProgram.h"
 #include "platform/LocalSocket.h"
 #include "platform/ProcessContext.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/SocketFileWatch.h"
-#include "ui/WindowActivation.h"
 #include "ui/ADD.h"
 #include "ui/MAIN.h"
+#include "ui/WindowActivation.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -62,7 +62,7 @@ QString residentSocketPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/" ZANFOR_RESIDENT_SOCKET);
 }
 
-int Resident::listenResident(const QString &path) { return listenLocalSocket(path); }
+Opened Resident::listenResident(const QString &path) { return listenLocalSocket(path); }
 
 Resident::Resident(int listening, const QString &path, Options options)
     : mOptions(options), mDisplay(ownDisplay()),

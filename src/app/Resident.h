@@ -33,9 +33,9 @@ public:
     Resident(int listening, const QString &path, Options options);
     ~Resident() override;
 
-    /// Listens at path: -1 with errno EADDRINUSE when a resident of this user is
-    /// running there already.
-    static int listenResident(const QString &path);
+    /// Listens at path; fails with the error EADDRINUSE when a resident of this user
+    /// is running there already.
+    static Opened listenResident(const QString &path);
 
     /// Whether a launcher cycle is open now.
     bool cycleOpen() const { return mClient >= 0; }

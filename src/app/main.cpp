@@ -17,15 +17,18 @@ namespace {
 // Before the toolkit starts, so that a second resident ends at once, display or not.
 int listenAsResident(const QString &path)
 {
-    const int listening = path.isEmpty() ? -1 : Resident::listenResident(path);
-    if (listening >= 0)
-        return listening;
-    if (!path.isEmpty() && errno == EADDRINUSE)
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "zanfor: cannot listen for zanfor-show: there is no private runtime folder\n");
+        return -1;
+    }
+    const Opened listening = Resident::listenResident(path);
+    if (listening)
+        return listening.fd;
+    if (listening.outcome.error == EADDRINUSE)
         std::fprintf(stderr, "zanfor: a resident Zanfor is running already (%s)\n", qPrintable(path));
     else
-        std::fprintf(stderr, "zanfor: cannot listen for zanfor-show at %s: %s\n",
-                     path.isEmpty() ? "a private runtime folder" : qPrintable(path),
-                     path.isEmpty() ? "there is none" : std::strerror(errno));
+        std::fprintf(stderr, "zanfor: cannot listen for zanfor-show at %s: %s\n", qPrintable(path),
+                     qPrintable(listening.outcome.reason));
     return -1;
 }
 

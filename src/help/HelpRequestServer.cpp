@@ -8,15 +8,15 @@ HelpRequestServer::HelpRequestServer(RequestLimits limits, QObject *parent) : QO
 
 HelpRequestServer::~HelpRequestServer() = default;
 
-bool HelpRequestServer::listen(const QString &path)
+Outcome HelpRequestServer::listen(const QString &path)
 {
-    const int listening = listenLocalSocket(path);
-    if (listening < 0)
-        return false;
+    const Opened listening = listenLocalSocket(path);
+    if (!listening)
+        return listening.outcome;
     mConnections = std::make_unique<RequestConnections<HelpRequestReader>>(
-        listening, localSocketName(path), mLimits, [this](int connection, HelpRequest &&request) {
+        listening.fd, localSocketName(path), mLimits, [this](int connection, HelpRequest &&request) {
             closeLocalSocket(connection);
             Q_EMIT requestReceived(request);
         });
-    return true;
+    return Outcome::success();
 }

@@ -20,9 +20,9 @@ public:
     explicit HelpRequestServer(RequestLimits limits, QObject *parent = nullptr);
     ~HelpRequestServer() override;
 
-    /// False (errno set) when it cannot listen there, EADDRINUSE when a viewer of
+    /// Fails when it cannot listen there, with the error EADDRINUSE when a viewer of
     /// this user already does.
-    bool listen(const QString &path);
+    Outcome listen(const QString &path);
     /// Connections open now, to see that none is left behind.
     std::size_t openConnections() const { return mConnections ? mConnections->open() : 0; }
 

@@ -25,11 +25,11 @@ namespace {
 // when whoever listens there is someone else, who is told nothing.
 bool forwardToRunningViewer(const QString &socketPath, const HelpRequest &request)
 {
-    const int socket = connectLocalSocket(socketPath, 500);
-    if (socket < 0)
+    const Opened socket = connectLocalSocket(socketPath, 500);
+    if (!socket)
         return false;
-    const bool sent = isOwnUserPeer(socket) && sendAllLocal(socket, request.encode(), 2000);
-    closeLocalSocket(socket);
+    const bool sent = isOwnUserPeer(socket.fd) && sendAllLocal(socket.fd, request.encode(), 2000);
+    closeLocalSocket(socket.fd);
     return sent;
 }
 
@@ -98,9 +98,10 @@ int main(int argc, char *argv[])
     window.show();
 
     HelpRequestServer server;
-    if (!socketPath.isEmpty() && !server.listen(socketPath))
+    if (const Outcome listening = socketPath.isEmpty() ? Outcome::success() : server.listen(socketPath);
+        !listening)
         std::fprintf(stderr, "zanfor-help: cannot take requests at %s: %s\n", qPrintable(socketPath),
-                     std::strerror(errno));
+                     qPrintable(listening.reason));
     QObject::connect(&server, &HelpRequestServer::requestReceived, &window,
                      [&window](const HelpRequest &next) {
                          window.showRequest(next);

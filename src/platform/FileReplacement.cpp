@@ -163,13 +163,13 @@ Outcome FileReplacement::begin(const QString &path)
     }
     removeStaleTemporaries(mFolderFd, QFileInfo(mTarget).fileName());
 
-    mFileFd = openForReading(mTarget);
-    if (mFileFd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    const Opened opened = openForReading(mTarget);
+    mFileFd = opened.fd;
+    if (!opened) {
+        if (opened.outcome.error == ENOENT)
             return Outcome::success();
         abandon();
-        return fail(error);
+        return fail(opened.outcome.error);
     }
     struct stat st {};
     QString reason = fstat(mFileFd, &st) != 0 ? systemReason(errno) : notReadableReason(st, kMaxBytes);

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
-
 namespace {
 
 QByteArray viewerProgram()
@@ -36,10 +34,10 @@ void ShowHelp(const QString &helpFile, int context, const QString &title)
     }
     // Started like any program Zanfor starts, so that the viewer, which may live on
     // for long after, holds nothing of Zanfor's but its environment.
-    const int error = spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context",
-                                              QByteArray::number(context), "--title", title.toUtf8()});
-    if (error != 0)
+    const Outcome started = spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context",
+                                                    QByteArray::number(context), "--title", title.toUtf8()});
+    if (!started)
         MsgBox(QStringLiteral("Help cannot be shown: %1 cannot be started: %2.")
-                   .arg(QFile::decodeName(program), QString::fromLocal8Bit(std::strerror(error))),
+                   .arg(QFile::decodeName(program), started.reason),
                MB_OK_STOP, title);
 }

@@ -41,12 +41,11 @@ bool bindAndListen(int fd, const sockaddr_un &address)
 }
 
 // Closes fd and fails with the errno that made it fail, not close's.
-int closeAndFail(int fd)
+Opened closeAndFail(int fd)
 {
     const int error = errno;
     closeLocalSocket(fd);
-    errno = error;
-    return -1;
+    return Opened::systemFailure(error);
 }
 
 int remainingMs(const QElapsedTimer &clock, int timeoutMs)
@@ -56,40 +55,40 @@ int remainingMs(const QElapsedTimer &clock, int timeoutMs)
 
 } // namespace
 
-int listenLocalSocket(const QString &path)
+Opened listenLocalSocket(const QString &path)
 {
     sockaddr_un address;
     const int fd = socketFor(path, address);
     if (fd < 0)
-        return -1;
+        return Opened::systemFailure(errno);
     if (bindAndListen(fd, address))
-        return fd;
+        return Opened::descriptor(fd);
     if (errno == EADDRINUSE) {
         // A live listener of our own keeps the name; anything else there is stale or
         // not ours to talk to, and gives way.
-        const int probe = connectLocalSocket(path, 200);
-        const bool ownListener = probe >= 0 && isOwnUserPeer(probe);
-        if (probe >= 0)
-            closeLocalSocket(probe);
+        const Opened probe = connectLocalSocket(path, 200);
+        const bool ownListener = probe && isOwnUserPeer(probe.fd);
+        if (probe)
+            closeLocalSocket(probe.fd);
         if (!ownListener && unlink(address.sun_path) == 0 && bindAndListen(fd, address))
-            return fd;
+            return Opened::descriptor(fd);
         if (ownListener)
             errno = EADDRINUSE;
     }
     return closeAndFail(fd);
 }
 
-int connectLocalSocket(const QString &path, int timeoutMs)
+Opened connectLocalSocket(const QString &path, int timeoutMs)
 {
     sockaddr_un address;
     const int fd = socketFor(path, address);
     if (fd < 0)
-        return -1;
+        return Opened::systemFailure(errno);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-            return fd;
+            return Opened::descriptor(fd);
         // A full backlog says EAGAIN; the listener may take the next one soon.
         if (errno != EAGAIN && errno != EINTR)
             break;
@@ -102,9 +101,10 @@ int connectLocalSocket(const QString &path, int timeoutMs)
     return closeAndFail(fd);
 }
 
-int acceptLocalConnection(int listening)
+Opened acceptLocalConnection(int listening)
 {
-    return accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    return fd >= 0 ? Opened::descriptor(fd) : Opened::systemFailure(errno);
 }
 
 std::optional<uid_t> peerUserId(int socket)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include "platform/UniqueDescriptor.h"
 
 #include <QByteArray>
@@ -11,16 +13,16 @@
 #include <sys/types.h>
 
 // Unix-domain stream sockets for requests between the processes of one user. Every
-// descriptor is close-on-exec and non-blocking; -1 means failed, with errno set.
+// descriptor is close-on-exec and non-blocking.
 
 /// Listens at path. A socket file left there by a process that has ended, or one
 /// that belongs to someone else, is replaced; EADDRINUSE when a process of this
 /// user is listening there already.
-int listenLocalSocket(const QString &path);
+Opened listenLocalSocket(const QString &path);
 /// Connects to whoever listens at path, waiting at most timeoutMs for room.
-int connectLocalSocket(const QString &path, int timeoutMs);
-/// A connection waiting on a listening socket; -1 with EAGAIN when there is none.
-int acceptLocalConnection(int listening);
+Opened connectLocalSocket(const QString &path, int timeoutMs);
+/// A connection waiting on a listening socket; the error EAGAIN when there is none.
+Opened acceptLocalConnection(int listening);
 /// The user id of the process at the other end, as it was when it connected or
 /// started listening.
 std::optional<uid_t> peerUserId(int socket);

@@ -27,8 +27,6 @@ FileIdentity fileIdentity(const struct stat &st)
             static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 QString tooLargeReason(qint64 maxBytes)
 {
     return QStringLiteral("The file is larger than %1 MiB.").arg(maxBytes / (1024 * 1024));
@@ -45,9 +43,10 @@ QString notReadableReason(const struct stat &st, qint64 maxBytes)
     return {};
 }
 
-int openForReading(const QString &path)
+Opened openForReading(const QString &path)
 {
-    return open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    return fd >= 0 ? Opened::descriptor(fd) : Opened::systemFailure(errno);
 }
 
 FileRead readRegularFile(int fd, qint64 maxBytes)
@@ -88,13 +87,13 @@ FileRead readRegularFile(int fd, qint64 maxBytes)
 
 FileRead readRegularFile(const QString &path, qint64 maxBytes)
 {
-    const int fd = openForReading(path);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    const Opened opened = openForReading(path);
+    if (!opened) {
+        if (opened.outcome.error == ENOENT || opened.outcome.error == ENOTDIR)
             return {};
-        return failed(systemReason(errno));
+        return failed(opened.outcome.reason);
     }
-    FileRead read = readRegularFile(fd, maxBytes);
-    close(fd);
+    FileRead read = readRegularFile(opened.fd, maxBytes);
+    (void)close(opened.fd); // read only: nothing is lost when close fails
     return read;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -38,8 +40,8 @@ FileRead readRegularFile(const QString &path, qint64 maxBytes);
 /// The same for a descriptor open for reading at its start; it stays open.
 FileRead readRegularFile(int fd, qint64 maxBytes);
 
-/// Opens path for reading as readRegularFile does; -1 with errno set on failure.
-int openForReading(const QString &path);
+/// Opens path for reading as readRegularFile does.
+Opened openForReading(const QString &path);
 
 /// Why a file with this status is not one to read (a folder, not a regular file,
 /// larger than maxBytes); empty when it is.
@@ -47,6 +49,3 @@ QString notReadableReason(const struct stat &st, qint64 maxBytes);
 
 /// "The file is larger than N MiB."
 QString tooLargeReason(qint64 maxBytes);
-
-/// The system's text for an errno value.
-QString systemReason(int error);

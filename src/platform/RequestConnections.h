@@ -80,11 +80,13 @@ private:
     void acceptPending()
     {
         for (;;) {
-            const int fd = acceptLocalConnection(mListening);
-            if (fd < 0) {
-                if (errno == EINTR || errno == ECONNABORTED)
+            const Opened accepted = acceptLocalConnection(mListening);
+            const int fd = accepted.fd;
+            if (!accepted) {
+                const int error = accepted.outcome.error;
+                if (error == EINTR || error == ECONNABORTED)
                     continue;
-                if (isResourceShortage(errno)) {
+                if (isResourceShortage(error)) {
                     // The connection waits in the backlog; the socket stays open.
                     mNotifier->setEnabled(false);
                     QTimer::singleShot(mLimits.retryMs, mNotifier, [this] {

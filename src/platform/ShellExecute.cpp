@@ -45,8 +45,8 @@ quint16 startFile(const QString &file, const QString &parameters, const QString 
     QList<QByteArray> arguments;
     if (!parameters.isEmpty())
         arguments << QFile::encodeName(parameters);
-    const int error = spawnDetached(path, arguments, dir);
-    return error ? shellCodeForErrno(error) : ShellCode::started;
+    const Outcome started = spawnDetached(path, arguments, dir);
+    return started ? ShellCode::started : shellCodeForErrno(started.error);
 }
 
 } // namespace

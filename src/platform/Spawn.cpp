@@ -38,7 +38,8 @@ namespace {
 
 } // namespace
 
-int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments, const QByteArray &directory)
+Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
+                      const QByteArray &directory)
 {
     QList<QByteArray> texts{program};
     texts += arguments;
@@ -50,7 +51,7 @@ int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
-        return errno;
+        return Outcome::systemFailure(errno);
     // Above the standard streams, which the child may replace.
     if (report[1] < 3) {
         const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
@@ -59,7 +60,7 @@ int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
     }
     if (report[1] < 0) {
         close(report[0]);
-        return EMFILE;
+        return Outcome::systemFailure(EMFILE);
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -71,7 +72,7 @@ int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
     close(report[1]);
     if (child < 0) {
         close(report[0]);
-        return forkError;
+        return Outcome::systemFailure(forkError);
     }
     int error = 0;
     ssize_t n;
@@ -80,9 +81,9 @@ int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
     while (n < 0 && errno == EINTR);
     close(report[0]);
     if (n != sizeof error)
-        return 0;                     // the report closed on exec: started
+        return Outcome::success();    // the report closed on exec: started
     (void)waitpid(child, nullptr, 0); // gone already; not left as a zombie
-    return error;
+    return Outcome::systemFailure(error);
 }
 
 namespace {

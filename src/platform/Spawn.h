@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Outcome.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -7,9 +9,10 @@
 /// program Zanfor starts is started: a session of its own, default handling of
 /// every signal, an empty signal mask, no descriptors but 0, 1 and 2, and otherwise
 /// what the asker's own child would have (see ProcessContext.h). It outlives Zanfor. A non-empty directory
-/// becomes its working directory. Returns 0 when started, else the errno value of the failure.
-int spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
-                  const QByteArray &directory = {});
+/// becomes its working directory. Fails with the system's error when it could not be
+/// started (the exec or the change of directory failed in the child too).
+Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
+                      const QByteArray &directory = {});
 
 /// What a POSIX shell would run for a name without a slash: the first executable
 /// file of that name along PATH (an empty entry is the current directory); empty

@@ -58,7 +58,7 @@ QByteArray showRequest(const QList<QByteArray> &replaced = {})
 // waiting client does, or closing at once after the request as one that gave up.
 QByteArray askResident(const QString &path, const QByteArray &bytes, bool wait = true)
 {
-    const int fd = connectLocalSocket(path, 1000);
+    const int fd = connectLocalSocket(path, 1000).fd;
     if (fd < 0 || !sendAllLocal(fd, bytes, 1000))
         return "failed to send";
     QByteArray answer;
@@ -176,7 +176,7 @@ void TestResident::startResident(const QString &path, Resident::Options options)
 {
     mResident.reset();
     QTest::qWait(0);
-    const int listening = Resident::listenResident(path);
+    const int listening = Resident::listenResident(path).fd;
     QVERIFY(listening >= 0);
     chmod(QFile::encodeName(path).constData(), 0777);
     mResident = std::make_unique<Resident>(listening, path, options);
@@ -348,7 +348,7 @@ void TestResident::onePressIsOneLauncherWhereTheDeadlinesCross()
 void TestResident::theKeyNeverHangsOnAStoppedResident()
 {
     mResident.reset();
-    const int stopped = Resident::listenResident(residentSocketPath());
+    const int stopped = Resident::listenResident(residentSocketPath()).fd;
     QVERIFY(stopped >= 0);
     const ShowClient client;
     std::vector<std::unique_ptr<QProcess>> presses;
@@ -370,7 +370,7 @@ void TestResident::connectionsTogetherHoldAtMostTheTotal()
     const QByteArray partial = kShowRequestHeader.toByteArray() + QByteArray(60 * 1024, 'a');
     int held[3];
     for (int &fd : held) {
-        fd = connectLocalSocket(mPath, 1000);
+        fd = connectLocalSocket(mPath, 1000).fd;
         QVERIFY(fd >= 0);
         QVERIFY(sendAllLocal(fd, partial, 1000));
         QTest::qWait(50);
@@ -403,7 +403,7 @@ void TestResident::anotherSocketFileEndsTheResident()
     QFETCH(bool, replaced);
     QSignalSpy unreachable(mResident.get(), &Resident::unreachable);
     QCOMPARE(unlink(QFile::encodeName(mPath).constData()), 0);
-    const int other = replaced ? Resident::listenResident(mPath) : -1;
+    const int other = replaced ? Resident::listenResident(mPath).fd : -1;
     QCOMPARE(other >= 0, replaced);
     QTRY_COMPARE(unreachable.size(), 1);
     mResident.reset();
@@ -421,7 +421,7 @@ void TestResident::changingEnvironmentsDoNotGrowTheResident()
         for (int i = 0; i < count; ++i) {
             const QByteArray value(1024, unique ? char('a' + i % 26) : 'a');
             const QByteArray entry = "ZANFOR_VALUE_" + QByteArray::number(unique ? i : 0) + '=' + value;
-            const int fd = connectLocalSocket(mPath, 1000);
+            const int fd = connectLocalSocket(mPath, 1000).fd;
             if (fd < 0 || !sendAllLocal(fd, showRequest({entry}), 1000))
                 return false;
             char buffer[64];

@@ -48,7 +48,7 @@ QString socketIn(const TestHome &home) { return home.path() + QStringLiteral("/r
 // Sends bytes in pieces, the event loop running in between, as a slow client would.
 int sendInPieces(const QString &path, const QByteArray &bytes, qsizetype piece, int pauseMs)
 {
-    const int fd = connectLocalSocket(path, 1000);
+    const int fd = connectLocalSocket(path, 1000).fd;
     if (fd < 0)
         return -1;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
@@ -81,7 +81,7 @@ bool ownViewerListensAt(const QString &path, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        const int fd = connectLocalSocket(path, 100);
+        const int fd = connectLocalSocket(path, 100).fd;
         const bool ours = fd >= 0 && isOwnUserPeer(fd);
         closeLocalSocket(fd);
         if (ours)
@@ -146,7 +146,7 @@ int boundSocket(const QString &path)
 bool otherUserListensAt(const QString &path)
 {
     for (int i = 0; i < 200; ++i) {
-        const int fd = connectLocalSocket(path, 100);
+        const int fd = connectLocalSocket(path, 100).fd;
         const auto peer = fd >= 0 ? peerUserId(fd) : std::nullopt;
         closeLocalSocket(fd);
         if (peer && *peer == kOtherUser)
@@ -175,8 +175,9 @@ void TestHelpServer::requestInPiecesIsShown()
     {
         // A second server of the same user leaves the name to the first.
         HelpRequestServer second;
-        QVERIFY(!second.listen(socketIn(home)));
-        QCOMPARE(errno, EADDRINUSE);
+        const Outcome listening = second.listen(socketIn(home));
+        QVERIFY(!listening);
+        QCOMPARE(listening.error, EADDRINUSE);
     }
     QVERIFY(QFile::exists(socketIn(home)));
 }
@@ -235,7 +236,7 @@ void TestHelpServer::anotherUsersRequestIsRefused()
     const auto sendAs = [&](std::optional<unsigned> user) {
         const ChildRun child = startInChild(
             [&] {
-                const int fd = connectLocalSocket(path, 1000);
+                const int fd = connectLocalSocket(path, 1000).fd;
                 return QByteArray(fd >= 0 && sendAllLocal(fd, kRequest.encode(), 1000) ? "sent" : "failed");
             },
             user);

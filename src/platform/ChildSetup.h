@@ -31,7 +31,7 @@ struct ChildSetup {
 inline void applyAskerAttributes(const ChildSetup &setup)
 {
     if (setup.fileMask >= 0)
-        umask(static_cast<mode_t>(setup.fileMask));
+        (void)umask(static_cast<mode_t>(setup.fileMask)); // gives the old mask; cannot fail
     if (setup.hasNiceValue)
         (void)setpriority(PRIO_PROCESS, 0, setup.niceValue); // see above
     for (int i = 0; i < setup.limitCount; ++i)
@@ -68,10 +68,10 @@ inline bool takeAskerStreams(const ChildSetup &setup)
 /// starting process had: a started program runs on its own.
 inline void detachChild()
 {
-    setsid();
+    (void)setsid(); // fails only for a group leader, which a child just forked is not
     for (int signal = 1; signal < NSIG; ++signal)
         (void)::signal(signal, SIG_DFL); // glibc's own two refuse; exec resets them anyway
     sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    (void)sigemptyset(&none);
+    (void)sigprocmask(SIG_SETMASK, &none, nullptr); // fails only for a bad argument
 }

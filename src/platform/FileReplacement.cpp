@@ -69,7 +69,7 @@ int writeAll(int fd, const QByteArray &bytes)
 mode_t currentUmask()
 {
     const mode_t mask = umask(0);
-    umask(mask);
+    (void)umask(mask); // gives the mask just set; cannot fail
     return mask;
 }
 
@@ -82,14 +82,14 @@ void removeStaleTemporaries(int folderFd, const QString &fileName)
         return;
     DIR *dir = fdopendir(fd);
     if (!dir) {
-        close(fd);
+        (void)close(fd); // nothing was read from it
         return;
     }
     const QByteArray prefix = local(temporaryPrefix(fileName));
     while (const dirent *entry = readdir(dir))
         if (std::strncmp(entry->d_name, prefix.constData(), prefix.size()) == 0)
-            unlinkat(folderFd, entry->d_name, 0);
-    closedir(dir);
+            (void)unlinkat(folderFd, entry->d_name, 0); // one left behind is tried again next time
+    (void)closedir(dir);
 }
 
 int hookError(FileReplacement::Stage stage)
@@ -105,7 +105,7 @@ void ignoreFileSizeSignal()
     static const bool done = [] {
         struct sigaction current {};
         if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            signal(SIGXFSZ, SIG_IGN);
+            (void)signal(SIGXFSZ, SIG_IGN); // fails only for a bad signal number
         return true;
     }();
     (void)done;
@@ -242,11 +242,13 @@ Outcome FileReplacement::commit(const QByteArray &bytes)
     if (!error && rename(temporary.constData(), local(mTarget).constData()) != 0)
         error = errno;
     if (error) {
-        unlink(temporary.constData());
+        (void)unlink(temporary.constData()); // a stale one is removed by the next save
         releaseLock();
         return fail(error);
     }
-    fsync(mFolderFd); // makes the rename itself durable
+    // Makes the rename itself durable. The new file is in place and read back as it is
+    // either way, and some file systems refuse to flush a folder: not a failed save.
+    (void)fsync(mFolderFd);
     error = hookError(Stage::Renamed);
     releaseLock();
     if (error)
@@ -258,7 +260,7 @@ Outcome FileReplacement::commit(const QByteArray &bytes)
 void FileReplacement::releaseLock()
 {
     if (mFolderFd >= 0) {
-        close(mFolderFd);
+        (void)close(mFolderFd); // the lock goes with it; nothing was written through it
         mFolderFd = -1;
     }
 }
@@ -267,7 +269,7 @@ void FileReplacement::abandon()
 {
     releaseLock();
     if (mFileFd >= 0) {
-        close(mFileFd);
+        (void)close(mFileFd); // opened for reading only
         mFileFd = -1;
     }
 }

@@ -192,7 +192,7 @@ qsizetype receiveLocal(int socket, char *buffer, qsizetype size, std::vector<Uni
 void closeLocalSocket(int socket)
 {
     if (socket >= 0)
-        close(socket);
+        (void)close(socket); // what was to be sent was sent, or its failure was seen
 }
 
 bool isResourceShortage(int error)
@@ -212,5 +212,5 @@ void removeLocalSocketName(const LocalSocketName &name)
 {
     const LocalSocketName now = localSocketName(name.path);
     if (name.inode != 0 && now.device == name.device && now.inode == name.inode)
-        unlink(QFile::encodeName(name.path).constData());
+        (void)unlink(QFile::encodeName(name.path).constData()); // gone already is as good
 }

@@ -100,7 +100,7 @@ void reapChildrenAutomatically()
 {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
+    (void)sigemptyset(&action.sa_mask); // cannot fail for a valid set
     action.sa_flags = SA_NOCLDWAIT;
     (void)sigaction(SIGCHLD, &action, nullptr); // only fails for an invalid signal
 }

@@ -17,6 +17,6 @@ QString privateRuntimeFolder()
         return runtime;
     const QString fallback =
         QDir::tempPath() + u'/' + QString::asprintf(ZANFOR_PRIVATE_FALLBACK, unsigned(geteuid()));
-    mkdir(QFile::encodeName(fallback).constData(), 0700);
+    (void)mkdir(QFile::encodeName(fallback).constData(), 0700); // there already, or checked below
     return isPrivateFolder(fallback) ? fallback : QString();
 }

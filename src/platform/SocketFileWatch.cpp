@@ -19,7 +19,7 @@ SocketFileWatch::SocketFileWatch(LocalSocketName name, QObject *parent)
     if (inotify_add_watch(mInotify, folder.constData(),
                           IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF |
                               IN_MOVE_SELF) < 0) {
-        close(mInotify);
+        (void)close(mInotify); // nothing was read from it
         mInotify = -1;
         return;
     }
@@ -31,7 +31,7 @@ SocketFileWatch::~SocketFileWatch()
 {
     delete mNotifier;
     if (mInotify >= 0)
-        close(mInotify);
+        (void)close(mInotify); // nothing is lost with a watch
 }
 
 void SocketFileWatch::check()

@@ -29,7 +29,7 @@ namespace {
         if (report > 3)
             (void)close_range(3, unsigned(report) - 1, 0);
         (void)close_range(unsigned(report) + 1, ~0U, 0);
-        execve(program, argv, launch.environment());
+        (void)execve(program, argv, launch.environment()); // returns only when it failed
         error = errno;
     }
     (void)!write(report, &error, sizeof error);
@@ -55,23 +55,23 @@ Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &argume
     // Above the standard streams, which the child may replace.
     if (report[1] < 3) {
         const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
-        close(report[1]);
+        (void)close(report[1]); // the pipe's ends are only closed, never written, here
         report[1] = moved;
     }
     if (report[1] < 0) {
-        close(report[0]);
+        (void)close(report[0]);
         return Outcome::systemFailure(EMFILE);
     }
     const pid_t child = fork();
     if (child == 0) {
-        close(report[0]);
+        (void)close(report[0]);
         runChild(program.constData(), argv.data(), launch,
                  directory.isEmpty() ? nullptr : directory.constData(), report[1]);
     }
     const int forkError = errno;
-    close(report[1]);
+    (void)close(report[1]);
     if (child < 0) {
-        close(report[0]);
+        (void)close(report[0]);
         return Outcome::systemFailure(forkError);
     }
     int error = 0;
@@ -79,7 +79,7 @@ Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &argume
     do
         n = read(report[0], &error, sizeof error);
     while (n < 0 && errno == EINTR);
-    close(report[0]);
+    (void)close(report[0]); // read to its end
     if (n != sizeof error)
         return Outcome::success();    // the report closed on exec: started
     (void)waitpid(child, nullptr, 0); // gone already; not left as a zombie

@@ -50,7 +50,7 @@ static int socket_path(char *path, size_t size)
 static long long now_ms(void)
 {
     struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    (void)clock_gettime(CLOCK_MONOTONIC, &t); /* cannot fail for the monotonic clock */
     return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
@@ -89,7 +89,7 @@ static int connect_resident(void)
     socklen_t length = sizeof peer;
     if (connect(fd, (struct sockaddr *)&address, sizeof address) != 0 ||
         getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid()) {
-        close(fd);
+        (void)close(fd); /* nothing was sent */
         return -1;
     }
     return fd;
@@ -145,7 +145,7 @@ static void build_request(struct request *r, int *streams, int *count)
     append_field(r, getcwd(text, sizeof text) ? text : "");
 
     const mode_t mask = umask(0);
-    umask(mask);
+    (void)umask(mask); /* gives the mask just set; cannot fail */
     snprintf(text, sizeof text, ZANFOR_SHOW_UMASK "%o", (unsigned)mask);
     append_field(r, text);
 
@@ -282,10 +282,10 @@ static int ask_resident(void)
     if (!ready || !send_all(fd, ZANFOR_SHOW_GO, strlen(ZANFOR_SHOW_GO), NULL, 0, deadline + 1000) ||
         !read_line(fd, line, sizeof line, -1) ||
         strncmp(line, ZANFOR_SHOW_STATUS, strlen(ZANFOR_SHOW_STATUS)) != 0) {
-        close(fd);
+        (void)close(fd); /* the resident sees the end either way */
         return -1;
     }
-    close(fd);
+    (void)close(fd); /* the status is read */
     return atoi(line + strlen(ZANFOR_SHOW_STATUS));
 }
 

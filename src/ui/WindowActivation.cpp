@@ -209,15 +209,15 @@ public:
         if (token.isEmpty())
             return;
         static QByteArray entry;
-        unsetenv("XDG_ACTIVATION_TOKEN");
+        (void)unsetenv("XDG_ACTIVATION_TOKEN"); // fails only for an invalid name
         entry = "XDG_ACTIVATION_TOKEN=" + token;
-        putenv(entry.data());
-        mSet = true;
+        // Without it (no memory) the window is activated as without a token.
+        mSet = putenv(entry.data()) == 0;
     }
     ~ActivationTokenVariable()
     {
         if (mSet)
-            unsetenv("XDG_ACTIVATION_TOKEN");
+            (void)unsetenv("XDG_ACTIVATION_TOKEN"); // fails only for an invalid name
     }
     ActivationTokenVariable(const ActivationTokenVariable &) = delete;
     ActivationTokenVariable &operator=(const ActivationTokenVariable &) = delete;

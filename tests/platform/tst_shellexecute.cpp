@@ -1,7 +1,9 @@
 #include "platform/DesktopOpen.h"
+#include "platform/HelpViewer.h"
 #include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
 
+#include "support/Doubles.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -79,6 +81,8 @@ private Q_SLOTS:
     void errnoMapsToNearestCode();
     void desktopModuleFailureIsSaid_data();
     void desktopModuleFailureIsSaid();
+    void helpThatCannotStartIsSaid_data();
+    void helpThatCannotStartIsSaid();
 };
 
 void TestShellExecute::initTestCase()
@@ -284,6 +288,37 @@ void TestShellExecute::desktopModuleFailureIsSaid()
         loadDesktopOpenModule({folder.path() + "/none", QCoreApplication::applicationDirPath()});
     QVERIFY(real.entry);
     QCOMPARE(real.failure, QString());
+}
+
+void TestShellExecute::helpThatCannotStartIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("viewer"); // on PATH as zanfor-help; empty: none
+    QTest::addColumn<QString>("box");
+    QTest::newRow("not installed") << QByteArray()
+                                   << "Help cannot be shown: the help viewer, zanfor-help, is not installed "
+                                      "beside Zanfor or on PATH.|16|Zanfor Help";
+    QTest::newRow("not startable") << QByteArray("\x7f"
+                                                 "ELF broken")
+                                   << "Help cannot be shown: %1/zanfor-help cannot be started: Exec format "
+                                      "error.|16|Zanfor Help";
+}
+
+void TestShellExecute::helpThatCannotStartIsSaid()
+{
+    QFETCH(QByteArray, viewer);
+    QFETCH(QString, box);
+    // Nothing named zanfor-help beside this test; PATH holds only what the row says.
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/zanfor-help"));
+    QTemporaryDir bin;
+    if (!viewer.isEmpty())
+        writeFile(bin.path() + "/zanfor-help", viewer, kExecutable);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    Doubles doubles;
+    doubles.startRealHelpViewer();
+    ShowHelp(QStringLiteral("ZANFOR.HLP"), 0, QStringLiteral("Zanfor Help"));
+    qputenv("PATH", path);
+    QCOMPARE(doubles.of("box"), QStringList{box.arg(bin.path())});
 }
 
 QTEST_GUILESS_MAIN(TestShellExecute)

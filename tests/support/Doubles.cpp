@@ -30,6 +30,8 @@ void Doubles::failFileReplacement(std::function<int(FileReplacementStage)> fault
     platformDoubles().fileFault = std::move(fault);
 }
 
+void Doubles::startRealHelpViewer() { platformDoubles().showHelp = {}; }
+
 QStringList Doubles::of(const QString &kind) const
 {
     QStringList found;

@@ -24,6 +24,8 @@ public:
     /// Makes file replacements fail after a stage: the errno to fail with there, 0 to
     /// go on (see PlatformDoubles::fileFault).
     void failFileReplacement(std::function<int(FileReplacementStage)> fault);
+    /// Lets help requests start the real viewer, the rest staying doubled.
+    void startRealHelpViewer();
 
     /// Events of one kind ("shell", "box", "help", "end", "file"), without the kind.
     QStringList of(const QString &kind) const;

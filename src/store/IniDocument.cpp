@@ -222,13 +222,15 @@ IniDocument IniDocument::parse(QByteArray bytes)
             doc.mSections[static_cast<std::size_t>(current)].lastContentLine = lineIndex;
         doc.mLines.push_back(line);
     }
-    doc.indexKeys();
     return doc;
 }
 
 // The keys are indexed once their number is known, so the index never grows.
 void IniDocument::indexKeys()
 {
+    if (mKeysIndexed)
+        return;
+    mKeysIndexed = true;
     for (Section &section : mSections)
         section.keys.reserve(section.keyCount);
     const auto keyNameOf = [this](qsizetype target) { return keyName(target); };
@@ -297,8 +299,32 @@ const IniDocument::Section *IniDocument::findSection(const QString &name, NameBu
     return &mSections[static_cast<std::size_t>(mLastSectionIndex)];
 }
 
+qsizetype IniDocument::scanForKey(qsizetype section, QStringView key) const
+{
+    NameBuffer storage;
+    const std::string_view name = lookupName(key, storage);
+    const Section &s = mSections[static_cast<std::size_t>(section)];
+    for (auto n = static_cast<std::size_t>(s.headerLine + 1); n < mLines.size(); ++n) {
+        const Line &line = mLines[n];
+        if (line.section != section)
+            continue;
+        const std::string_view raw = viewOf(mBytes, line.start + line.keyStart, line.keyLength);
+        const QByteArray folded = isAscii(raw) ? QByteArray() : caseFolded(raw);
+        if (IniNameIndex::equal(folded.isNull() ? raw : std::string_view(folded.constData(), folded.size()),
+                                name))
+            return qsizetype(n);
+    }
+    return -1;
+}
+
 qsizetype IniDocument::findKey(qsizetype section, QStringView key, NameBuffer &storage) const
 {
+    if (!mKeysIndexed) {
+        if (++mUnindexedLookups <= kLookupsBeforeIndex)
+            return scanForKey(section, key);
+        // Building the index changes no value: a cache of what the lines say.
+        const_cast<IniDocument *>(this)->indexKeys();
+    }
     if (mNextLineHint < static_cast<qsizetype>(mLines.size())) {
         const Line &next = mLines[static_cast<std::size_t>(mNextLineHint)];
         // The raw key equal to the name, ASCII case aside, is that name; a key that is
@@ -337,6 +363,11 @@ std::optional<QString> IniDocument::value(const QString &section, QStringView ke
         return std::nullopt;
     if (line.state == LineState::Changed)
         return mNewValues[static_cast<std::size_t>(target)];
+    return originalValue(line);
+}
+
+QString IniDocument::originalValue(const Line &line) const
+{
     QString text =
         decodeProfileText(QByteArrayView(mBytes).sliced(line.start + line.valueStart, line.valueLength));
     if (isEnclosedInQuotes(text))
@@ -344,8 +375,82 @@ std::optional<QString> IniDocument::value(const QString &section, QStringView ke
     return text;
 }
 
+namespace {
+
+// N of a name that is prefix followed by N in plain decimal (no sign, no leading
+// zero), as the key names written for the numbers are; 0 for any other name or an N
+// above maxCount.
+int numberAfter(std::string_view name, std::string_view prefix, int maxCount)
+{
+    if (name.size() <= prefix.size() || name[prefix.size()] == '0')
+        return 0;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (asciiLower(name[i]) != asciiLower(prefix[i]))
+            return 0;
+    int number = 0;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        number = number * 10 + (name[i] - '0');
+        if (number > maxCount)
+            return 0;
+    }
+    return number;
+}
+
+} // namespace
+
+std::vector<QString> IniDocument::numberedValues(const QString &section, std::string_view prefix,
+                                                 int maxCount) const
+{
+    NameBuffer storage;
+    const Section *s = findSection(section, storage);
+    if (!s)
+        return {};
+    const auto sectionIndex = static_cast<qint32>(s - mSections.data());
+    // Numbers past the count of keys cannot be reached without a gap.
+    maxCount =
+        int(std::min<std::size_t>(std::size_t(std::max(maxCount, 0)), s->keyCount + s->newKeys.size()));
+    const auto slotCount = static_cast<std::size_t>(maxCount);
+    std::vector<QString> byNumber(slotCount);
+    std::vector<bool> taken(slotCount);
+    // The first line of a name is the one value() reads.
+    const auto take = [&byNumber, &taken](int number, QString value) {
+        const auto at = std::size_t(number - 1);
+        if (!taken[at]) {
+            taken[at] = true;
+            byNumber[at] = std::move(value);
+        }
+    };
+    for (std::size_t n = 0; n < mLines.size(); ++n) {
+        const Line &line = mLines[n];
+        if (line.section != sectionIndex || line.keyStart < 0)
+            continue;
+        const std::string_view raw = viewOf(mBytes, line.start + line.keyStart, line.keyLength);
+        const QByteArray folded = isAscii(raw) ? QByteArray() : caseFolded(raw);
+        const int number = numberAfter(
+            folded.isNull() ? raw : std::string_view(folded.constData(), folded.size()), prefix, maxCount);
+        if (number == 0)
+            continue;
+        if (line.state == LineState::Removed)
+            take(number, QString()); // gone with all its repeats
+        else
+            take(number, line.state == LineState::Changed ? mNewValues[n] : originalValue(line));
+    }
+    for (const qsizetype k : s->newKeys) {
+        const NewKey &added = mNewKeys[static_cast<std::size_t>(k)];
+        if (const int number = added.removed ? 0 : numberAfter(added.folded, prefix, maxCount))
+            take(number, added.value);
+    }
+    const auto gap =
+        std::find_if(byNumber.begin(), byNumber.end(), [](const QString &v) { return v.isEmpty(); });
+    byNumber.erase(gap, byNumber.end());
+    return byNumber;
+}
+
 void IniDocument::set(const QString &section, QStringView key, const QString &value)
 {
+    indexKeys(); // a change needs every line's place in the index
     mChanged = true;
     NameBuffer storage;
     Section *s = findSection(section, storage);
@@ -392,6 +497,7 @@ void IniDocument::set(const QString &section, QStringView key, const QString &va
 
 void IniDocument::remove(const QString &section, QStringView key)
 {
+    indexKeys();
     NameBuffer storage;
     Section *s = findSection(section, storage);
     if (!s)

@@ -28,6 +28,10 @@ public:
 
     /// The key's value, or nullopt when the section or the key is missing.
     std::optional<QString> value(const QString &section, QStringView key) const;
+    /// The values of the keys prefix1, prefix2, ... of the section, each as value()
+    /// reads it, up to the first that is missing or empty and at most maxCount: found
+    /// in one pass over the file's lines instead of a lookup per number.
+    std::vector<QString> numberedValues(const QString &section, std::string_view prefix, int maxCount) const;
     void set(const QString &section, QStringView key, const QString &value);
     void remove(const QString &section, QStringView key);
 
@@ -50,7 +54,7 @@ private:
         qint32 valueStart = 0;
         qint32 valueLength = 0;
         qint32 section = -1;      // the section whose index holds this key, -1: none
-        bool firstOfName = false; // the line the index holds for this key
+        bool firstOfName = false; // the line the index holds for this key, once indexed
     };
     struct NewKey {
         std::string_view name;   // as the caller spelled it, in mOwnedNames
@@ -72,8 +76,10 @@ private:
     static LineText classifyLine(const QByteArray &bytes, qsizetype start, qsizetype length);
     /// The section a header line opens for lookups, or -1 for a repeat of a name.
     qsizetype openSection(std::string_view name, qsizetype headerLine);
-    /// Indexes the key lines of every section, once all are known.
+    /// Indexes the key lines of every section, once all are known; at most once.
     void indexKeys();
+    /// A key's first line in a section not yet indexed, or -1.
+    qsizetype scanForKey(qsizetype section, QStringView key) const;
     class Writer;
     /// Where a save's bytes go: what stays, changed lines, new keys, new sections.
     qsizetype serializedSizeBound(qsizetype eolSize) const;
@@ -95,6 +101,8 @@ private:
     Section *findSection(const QString &name, NameBuffer &storage);
     const Section *findSection(const QString &name, NameBuffer &storage) const;
     QByteArray lineEnding() const;
+    /// An unchanged line's value: decoded, one pair of matching quotes removed.
+    QString originalValue(const Line &line) const;
     qsizetype findKey(qsizetype section, QStringView key, NameBuffer &storage) const;
     /// The name a key index entry stands for, as looked up.
     std::string_view keyName(qsizetype target) const;
@@ -110,6 +118,11 @@ private:
     QHash<qsizetype, std::string_view> mFoldedKeyNames;  // lines whose key is not ASCII
     QHash<qsizetype, QList<qsizetype>> mLaterDuplicates; // first line of a key -> its repeats
     bool mChanged = false;
+    // A file is mostly read for a few keys and its numbered list, once: its keys are
+    // indexed only when lookups become many, or at the first change.
+    static constexpr int kLookupsBeforeIndex = 8;
+    bool mKeysIndexed = false;
+    mutable int mUnindexedLookups = 0;
     // Keys are mostly asked for in the order the file holds them, and all in one
     // section: these let such a lookup skip the index.
     mutable qsizetype mNextLineHint = 0;

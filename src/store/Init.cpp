@@ -54,6 +54,11 @@ QString Init::read() { return find().value_or(QString()); }
 
 std::optional<QString> Init::find() { return document().value(mSection, mKey); }
 
+std::vector<QString> Init::readNumbered(std::string_view prefix, int maxCount)
+{
+    return document().numberedValues(mSection, prefix, maxCount);
+}
+
 Outcome Init::write(const QString &value)
 {
     if (!mSaving)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 /// The private-profile file component: a file name, a section and a current key,
 /// with read, write and delete on that key.
@@ -35,6 +37,8 @@ public:
     /// The current key's value as written, even when empty; nullopt when the file,
     /// the section or the key is missing.
     std::optional<QString> find();
+    /// The values of the keys prefix1, prefix2, ... as IniDocument::numberedValues reads them.
+    std::vector<QString> readNumbered(std::string_view prefix, int maxCount);
     Outcome write(const QString &value);
     Outcome write(int value);
     /// Deletes the current key.

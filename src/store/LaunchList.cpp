@@ -1,14 +1,15 @@
 #include "store/LaunchList.h"
 
-LaunchList::Entry LaunchList::entryFromStoredValue(const QString &value)
+LaunchList::Entry LaunchList::entryFromStoredValue(QString &&value)
 {
     const LaunchValueCommas commas = findLaunchValueCommas(value);
+    const qsizetype size = value.size();
     // A value with fewer than two commas has empty fields for what it lacks.
     if (commas.first < 0)
-        return {value + QStringLiteral(",,"), value.size(), value.size() + 1};
+        return {std::move(value) + QStringLiteral(",,"), size, size + 1};
     if (commas.second < 0)
-        return {value + u',', commas.first, value.size()};
-    return {value, commas.first, commas.second};
+        return {std::move(value) + u',', commas.first, size};
+    return {std::move(value), commas.first, commas.second};
 }
 
 LaunchItem LaunchList::at(int index) const
@@ -35,7 +36,7 @@ bool LaunchList::append(const LaunchItem &item)
     return true;
 }
 
-void LaunchList::appendStoredValues(const std::vector<QString> &values)
+void LaunchList::appendStoredValues(std::vector<QString> &&values)
 {
     const int room = maxCount - count();
     const int n = std::min(room, static_cast<int>(values.size()));
@@ -44,7 +45,7 @@ void LaunchList::appendStoredValues(const std::vector<QString> &values)
     beginInsertRows({}, count(), count() + n - 1);
     mItems.reserve(mItems.size() + static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        mItems.push_back(entryFromStoredValue(values[static_cast<std::size_t>(i)]));
+        mItems.push_back(entryFromStoredValue(std::move(values[static_cast<std::size_t>(i)])));
     endInsertRows();
 }
 

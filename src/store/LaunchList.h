@@ -31,7 +31,7 @@ public:
     /// Appends at the end; refused (false) when the list is full.
     bool append(const LaunchItem &item);
     /// Appends items read from the settings file, as many as fit.
-    void appendStoredValues(const std::vector<QString> &values);
+    void appendStoredValues(std::vector<QString> &&values);
     void removeAt(int index);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -44,7 +44,7 @@ private:
         qsizetype secondComma = 0;
     };
     const Entry &entry(int index) const { return mItems.at(static_cast<std::size_t>(index)); }
-    static Entry entryFromStoredValue(const QString &value);
+    static Entry entryFromStoredValue(QString &&value);
 
     std::vector<Entry> mItems;
 };

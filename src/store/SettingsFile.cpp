@@ -20,15 +20,8 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
     Init1.setKey(QStringLiteral("ConfirmDeletes"));
     loaded.confirmDeletes = parseInteger16(Init1.read());
 
-    std::vector<QString> values;
-    for (int n = 1; list.count() + static_cast<int>(values.size()) < LaunchList::maxCount; ++n) {
-        Init1.setKey(LaunchKeyName(n));
-        QString value = Init1.read();
-        if (value.isEmpty())
-            break;
-        values.push_back(std::move(value));
-    }
-    list.appendStoredValues(values); // one insertion, not one per item
+    std::vector<QString> values = Init1.readNumbered("Launch", LaunchList::maxCount - list.count());
+    list.appendStoredValues(std::move(values)); // one insertion, not one per item
     loaded.lastLoadedIndex = static_cast<qint16>(list.count() - 1);
     loaded.readFailure = Init1.readFailure();
     return loaded;

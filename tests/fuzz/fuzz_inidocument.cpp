@@ -8,6 +8,24 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+// The numbered list read in one pass is the list read a key at a time.
+void agreeOnNumberedValues(const IniDocument &doc, const QString &section)
+{
+    const std::vector<QString> values = doc.numberedValues(section, "Launch", 32767);
+    std::size_t n = 0;
+    for (; n < values.size(); ++n)
+        if (doc.value(section, QStringLiteral("Launch") + QString::number(n + 1)) !=
+                std::optional(values[n]) ||
+            values[n].isEmpty())
+            std::abort();
+    if (!doc.value(section, QStringLiteral("Launch") + QString::number(n + 1)).value_or(QString()).isEmpty())
+        std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size < 2)
@@ -38,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     IniDocument doc = IniDocument::parse(file);
     if (doc.serialize() != file)
         std::abort();
+    agreeOnNumberedValues(doc, keyNumber < 4 ? QStringLiteral("Settings") : QStringLiteral("settings"));
 
     const QString section = keyNumber < 4 ? QStringLiteral("Settings") : QStringLiteral("settings");
     const QString key = QStringLiteral("Launch") + QString::number(keyNumber);
@@ -50,5 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     if (written.value(section, QStringLiteral("Gone")))
         std::abort();
+    agreeOnNumberedValues(doc, section);
+    agreeOnNumberedValues(written, section);
     return 0;
 }

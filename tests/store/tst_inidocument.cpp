@@ -18,6 +18,8 @@ private Q_SLOTS:
     void badInputLoadsWithDefinedResult();
     void newSectionGoesAtTheEnd();
     void lookupsInAnyOrderAgree();
+    void numberedValuesAreTheLookupsInOnePass_data();
+    void numberedValuesAreTheLookupsInOnePass();
 };
 
 void TestIniDocument::readsByTheOldRules_data()
@@ -299,6 +301,56 @@ void TestIniDocument::lookupsInAnyOrderAgree()
         QCOMPARE(doc.value(QStringLiteral("T"), u"a"), std::optional<QString>(QStringLiteral("t")));
         QCOMPARE(lookUp(key), value);
     }
+}
+
+void TestIniDocument::numberedValuesAreTheLookupsInOnePass_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("edit"); // "" none; "set N v", "remove N"
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray mixed = "[S]\nx=1\nlaunch2=b\nLAUNCH1=a\nLaunch1=dup\nLaunch01=zero\nLaunch3=\"c, d\"\n"
+                             "Launch4=\xe9t\xe9\n[T]\nLaunch5=t\n[S]\nLaunch5=not read\n";
+    QTest::newRow("case, repeats, quotes, 1252, sections")
+        << mixed << "" << QStringList{"a", "b", "c, d", "\u00e9t\u00e9"};
+    QTest::newRow("a gap ends it") << QByteArray("[S]\nLaunch1=a\nLaunch3=c\n") << "" << QStringList{"a"};
+    QTest::newRow("an empty value ends it")
+        << QByteArray("[S]\nLaunch1=a\nLaunch2=\nLaunch3=c\n") << "" << QStringList{"a"};
+    QTest::newRow("none") << QByteArray("[S]\nLaunch0=z\nLaunch-1=m\n") << "" << QStringList{};
+    QTest::newRow("no section") << QByteArray("[T]\nLaunch1=a\n") << "" << QStringList{};
+    QTest::newRow("changed") << mixed << "set 2 B" << QStringList{"a", "B", "c, d", "\u00e9t\u00e9"};
+    QTest::newRow("removed") << mixed << "remove 3" << QStringList{"a", "b"};
+    QTest::newRow("added") << mixed << "set 5 e" << QStringList{"a", "b", "c, d", "\u00e9t\u00e9", "e"};
+    QTest::newRow("removed then set")
+        << mixed << "remove 1,set 1 A" << QStringList{"A", "b", "c, d", "\u00e9t\u00e9"};
+}
+
+void TestIniDocument::numberedValuesAreTheLookupsInOnePass()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, edit);
+    QFETCH(QStringList, expected);
+    IniDocument doc = IniDocument::parse(file);
+    const QString section = QStringLiteral("s");
+    for (const QString &step : edit.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList words = step.split(u' ');
+        const QString key = QStringLiteral("Launch") + words.at(1);
+        if (words.at(0) == QStringLiteral("set"))
+            doc.set(section, key, words.at(2));
+        else
+            doc.remove(section, key);
+    }
+    const std::vector<QString> values = doc.numberedValues(section, "Launch", 32767);
+    QCOMPARE(QStringList(values.cbegin(), values.cend()), expected);
+    // The same as a lookup per number, up to the first missing or empty one.
+    QStringList oneByOne;
+    for (int n = 1;; ++n) {
+        const QString value = doc.value(section, QStringLiteral("Launch%1").arg(n)).value_or(QString());
+        if (value.isEmpty())
+            break;
+        oneByOne << value;
+    }
+    QCOMPARE(oneByOne, expected);
+    QCOMPARE(doc.numberedValues(section, "Launch", 2).size(), std::min<std::size_t>(2, expected.size()));
 }
 
 QTEST_GUILESS_MAIN(TestIniDocument)

@@ -145,7 +145,7 @@ void Resident::beginCycle(int client, ProcessContext &&asker)
     resetSharedState();
     prepareWindow();
     frmMain *window = mWindow.get();
-    window->Form_Load();
+    window->Form_Load(mSettings);
     if (mWindow.get() != window || !cycleOpen())
         return; // ended while the settings message was up
     showAsStartedProgram(window, activation.startupId, activation.token);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsSnapshot.h"
 #include "core/ShowRequest.h"
 #include "platform/RequestConnections.h"
 
@@ -60,6 +61,8 @@ private:
     RequestConnections<ShowRequestReader> mConnections;
     bool mUnreachable = false;
     std::unique_ptr<frmMain> mWindow;
+    // The settings as last read, for a cycle whose file has not changed since.
+    SettingsSnapshot mSettings;
     int mClient = -1;
     QSocketNotifier *mClientWatch = nullptr;
 };

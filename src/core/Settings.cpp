@@ -11,25 +11,31 @@
 
 #include <algorithm>
 
-void LoadSettings(Init &Init1, LaunchList &list)
+void LoadSettings(Init &Init1, LaunchList &list) { (void)LoadSettingsGiving(Init1, list); }
+
+LoadedSettings LoadSettingsGiving(Init &Init1, LaunchList &list)
+{
+    gConfirmDeletes = kTrue;
+    const LoadedSettings loaded = loadSettingsFile(Init1, list);
+    TakeLoadedSettings(loaded);
+    if (loaded.readFailure)
+        MsgBox(QStringLiteral("The settings could not be read.") + gCRLF + *loaded.readFailure,
+               MB_OK_EXCLAMATION, gMsgTitle);
+    return loaded;
+}
+
+void TakeLoadedSettings(const LoadedSettings &loaded)
 {
     gCRLF = QStringLiteral("\r\n");
     gWinDir = GetWindowsDirectory();
-    gConfirmDeletes = kTrue;
-    gLastLoadedIndex = 0;
     gLastSavedIndex = -1;
     gMainListIndex = 0;
     gEditIndex = -1;
-
-    const LoadedSettings loaded = loadSettingsFile(Init1, list);
     gTaskManager = loaded.taskManager.value_or(QString());
     gTaskManagerGiven = loaded.taskManager.has_value();
     // A missing or unreadable value keeps the safe side: ask before deleting.
     gConfirmDeletes = loaded.confirmDeletes.value_or(kTrue);
     gLastLoadedIndex = loaded.lastLoadedIndex;
-    if (loaded.readFailure)
-        MsgBox(QStringLiteral("The settings could not be read.") + gCRLF + *loaded.readFailure,
-               MB_OK_EXCLAMATION, gMsgTitle);
 }
 
 Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen)

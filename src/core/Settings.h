@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Outcome.h"
+#include "store/SettingsFile.h"
 
 #include <QtGlobal>
 
@@ -11,6 +12,10 @@ class LaunchList;
 /// into the (empty) launch list. A file that exists but cannot be read is said in a
 /// message box; the program then starts as without one.
 void LoadSettings(Init &Init1, LaunchList &list);
+/// LoadSettings, giving what it read besides the list.
+LoadedSettings LoadSettingsGiving(Init &Init1, LaunchList &list);
+/// Sets the shared variables as LoadSettings does after a read that gave loaded.
+void TakeLoadedSettings(const LoadedSettings &loaded);
 
 /// Run by the configuration dialog's OK. Offers to save the Confirm Deletes state when
 /// it differs from its value when the dialog opened, and rewrites the launch list when

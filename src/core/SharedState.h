@@ -1,7 +1,7 @@
 #pragma once
 
 // Zanfor is a pop-up launcher: frmMain (src/ui/MAIN) shows the launch list, starts
-// one item through the shell (src/app/Launching) and ends. frmConfigure
+// one item through the shell (src/core/Launching) and ends. frmConfigure
 // (src/ui/CONFIG) edits the list in place and saves it to ZANFOR.INI through the
 // one Init component (src/store); frmAdd (src/ui/ADD) edits one item. The windows
 // pass state to each other through the program-wide variables below, and reach

@@ -26,6 +26,11 @@ FileIdentity fileIdentity(const struct stat &st)
     return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size),
             static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
+FileIdentity fileIdentityAt(const QString &path)
+{
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? fileIdentity(st) : FileIdentity{};
+}
 
 QString tooLargeReason(qint64 maxBytes)
 {

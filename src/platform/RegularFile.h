@@ -19,6 +19,9 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 FileIdentity fileIdentity(const struct stat &st);
+/// The identity of the file at path now (through links, as it is read); the default
+/// one when there is none.
+FileIdentity fileIdentityAt(const QString &path);
 
 /// What reading a file gave.
 struct FileRead {

@@ -44,6 +44,12 @@ IniDocument &Init::document()
     return *mDocument;
 }
 
+const FileIdentity &Init::readIdentity()
+{
+    document();
+    return mIdentity;
+}
+
 const std::optional<QString> &Init::readFailure()
 {
     document();

@@ -55,6 +55,8 @@ public:
 
     /// The full path the file name resolves to.
     QString filePath() const;
+    /// The identity of the file as it was read (the default one when it is missing).
+    const FileIdentity &readIdentity();
 
 private:
     Outcome saveAlone(const std::function<void(IniDocument &)> &change);

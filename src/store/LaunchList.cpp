@@ -49,6 +49,23 @@ void LaunchList::appendStoredValues(std::vector<QString> &&values)
     endInsertRows();
 }
 
+void LaunchList::appendItemsOf(const LaunchList &other)
+{
+    const int n = std::min(maxCount - count(), other.count());
+    if (n <= 0)
+        return;
+    beginInsertRows({}, count(), count() + n - 1);
+    mItems.insert(mItems.end(), other.mItems.begin(), other.mItems.begin() + n);
+    endInsertRows();
+}
+
+void LaunchList::clear()
+{
+    beginResetModel();
+    mItems.clear();
+    endResetModel();
+}
+
 void LaunchList::removeAt(int index)
 {
     beginRemoveRows({}, index, index);

@@ -32,7 +32,10 @@ public:
     bool append(const LaunchItem &item);
     /// Appends items read from the settings file, as many as fit.
     void appendStoredValues(std::vector<QString> &&values);
+    /// Appends the items of other (this one empty or not), as many as fit.
+    void appendItemsOf(const LaunchList &other);
     void removeAt(int index);
+    void clear();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -2,13 +2,14 @@
 
 #include "core/Launching.h"
 #include "core/Settings.h"
+#include "core/SettingsSnapshot.h"
 #include "core/SharedState.h"
 #include "platform/EndProgram.h"
-#include "ui/SystemColours.h"
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/CONFIG.h"
 #include "ui/HelpAndFileDialog.h"
+#include "ui/SystemColours.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 
@@ -117,6 +118,13 @@ void frmMain::Form_Load()
 {
     centreOnScreen(this);
     LoadSettings(mInit1, mLaunchList);
+    cmdLaunch->setEnabled(false);
+}
+
+void frmMain::Form_Load(SettingsSnapshot &snapshot)
+{
+    centreOnScreen(this);
+    snapshot.load(mInit1, mLaunchList);
     cmdLaunch->setEnabled(false);
 }
 

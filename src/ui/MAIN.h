@@ -8,6 +8,7 @@
 #include <array>
 
 class QGroupBox;
+class SettingsSnapshot;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -25,6 +26,8 @@ public:
     struct Prepared {};
     explicit frmMain(Prepared, QWidget *parent = nullptr);
     void Form_Load();
+    /// As Form_Load, taking the settings from snapshot when the file is unchanged.
+    void Form_Load(SettingsSnapshot &snapshot);
 
     LaunchList &launchList() { return mLaunchList; }
     Init &Init1() { return mInit1; }

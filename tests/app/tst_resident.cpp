@@ -24,6 +24,7 @@
 #include <optional>
 
 #include <csignal>
+#include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -160,6 +161,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void aCycleIsAFreshLauncherThatEndsItsAsker();
+    void aChangedFileIsReadAgainAnUnchangedOneIsNot_data();
+    void aChangedFileIsReadAgainAnUnchangedOneIsNot();
     void anAskerWhileOpenBringsThatOneForward();
     void anAskerThatGoesTakesItsLauncher();
     void refusedAskersGetNothing_data();
@@ -240,6 +243,85 @@ void TestResident::aCycleIsAFreshLauncherThatEndsItsAsker()
         QVERIFY(askerVariable("ZANFOR_ASKED").isNull());
         QTRY_COMPARE(ended.size(), cycle + 1);
     }
+}
+
+namespace {
+
+// The first item of the launcher a press brings up, which is then closed.
+QString firstItemOfACycle(const QString &socket)
+{
+    const ChildRun asker = startInChild([&] { return askResident(socket, showRequest()); });
+    if (!QTest::qWaitFor([] { return visibleLaunchers().size() == 1; }, 10000))
+        return QStringLiteral("<no launcher>");
+    frmMain *launcher = visibleLaunchers().constFirst();
+    const QString first = launcher->launchList().count() ? launcher->launchList().description(0) : QString();
+    QTest::keyClick(launcher, Qt::Key_Escape);
+    return finishChild(asker, 5000) == std::optional<QByteArray>(kServed) ? first
+                                                                          : QStringLiteral("<not served>");
+}
+
+timespec modifiedAt(const QString &path)
+{
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+
+void setModified(const QString &path, timespec when)
+{
+    const timespec times[2] = {when, when};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// The resident keeps the list it last read with the file's identity; a change that
+// keeps the same second and size is still seen, as a fresh start would see it.
+void TestResident::aChangedFileIsReadAgainAnUnchangedOneIsNot_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("nothing") << ""
+                             << "One";
+    QTest::newRow("in place, the same size and second") << "in place"
+                                                        << "Two";
+    QTest::newRow("replaced, the same size and time") << "replaced"
+                                                      << "Two";
+    QTest::newRow("longer") << "longer"
+                            << "Three";
+    // What no change of the file can look like: the same inode, size and time.
+    QTest::newRow("in place, its time put back") << "time put back"
+                                                 << "One";
+}
+
+void TestResident::aChangedFileIsReadAgainAnUnchangedOneIsNot()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, seen);
+    const QString ini = mHome->iniPath();
+    QCOMPARE(firstItemOfACycle(mPath), QStringLiteral("One"));
+    const timespec before = modifiedAt(ini);
+    const QByteArray same = "[Settings]\r\nLaunch1=Two,/usr/bin/true,/tmp\r\n";
+    if (change == QStringLiteral("in place") || change == QStringLiteral("time put back")) {
+        mHome->writeIni(same);
+        timespec when = change == QStringLiteral("in place") ? modifiedAt(ini) : before;
+        if (change == QStringLiteral("in place")) {
+            when.tv_sec = before.tv_sec; // within the same second, only the nanoseconds differ
+            when.tv_nsec = (before.tv_nsec + 1) % 1000000000;
+        }
+        setModified(ini, when);
+    } else if (change == QStringLiteral("replaced")) {
+        QFile next(ini + QStringLiteral(".new"));
+        QVERIFY(next.open(QIODevice::WriteOnly) && next.write(same) == same.size());
+        next.close();
+        setModified(next.fileName(), before);
+        QCOMPARE(rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(ini).constData()),
+                 0);
+    } else if (change == QStringLiteral("longer")) {
+        mHome->writeIni("[Settings]\r\nLaunch1=Three,/usr/bin/true,/tmp\r\n");
+        setModified(ini, before);
+    }
+    QCOMPARE(firstItemOfACycle(mPath), seen);
 }
 
 void TestResident::anAskerWhileOpenBringsThatOneForward()

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/RegularFile.h"
+#include "store/LaunchList.h"
+#include "store/SettingsFile.h"
+
+#include <QString>
+
+class Init;
+
+/// A resident Zanfor's memory of its last load of the settings: the file's path and
+/// identity (device, inode, size, modification time to the nanosecond), what was read
+/// and the launch list. A cycle whose file is that file, unchanged, takes them instead
+/// of reading, parsing and decoding it again; any other file, or any change of its
+/// identity, is read as a start reads it. A read that failed is not kept.
+class SettingsSnapshot final {
+public:
+    /// As LoadSettings(Init1, list), from memory when the file is unchanged since the
+    /// last load. Init1 then reads the file only if a save needs it.
+    void load(Init &Init1, LaunchList &list);
+
+private:
+    bool mKept = false;
+    QString mPath;
+    FileIdentity mIdentity;
+    LoadedSettings mLoaded;
+    LaunchList mList;
+};

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Start-up of zanfor, cold and through a resident (zanfor-show), against a bare Qt
-# dialog holding the same items, side by side in alternating rounds under Xvfb +
-# openbox, with 10 and with 32,767 items: from exec to the window's first drawing
-# and to its activation; and the resident's memory.
+# dialog holding the same items and against the floor of any pop-up (a plain xcb
+# window made and drawn by a fresh process, and the same window kept by a resident
+# xcb server for a libc-only client), side by side in alternating rounds under Xvfb +
+# openbox, with 10 to 32,767 items: from exec to the window's first drawing and to its
+# activation; and the resident's memory. Cold figures are given against the cold
+# floor, resident ones against the resident floor, all against the bare dialog.
 # usage: bench/startup.sh [build folder, default build] [pairs, default 15]
+# COUNTS="10 32767" limits the list sizes.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 BUILD=${1:-build}
@@ -20,7 +24,13 @@ fc-cache >/dev/null 2>&1 || true
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-for count in 10 32767; do
+FLOOR_SOCKET=$WORK/floor.socket
+"$BUILD/bench/floor_resident" "$FLOOR_SOCKET" & FPID=$!
+trap 'kill "$FPID" 2>/dev/null; stop_x_session; rm -rf "$WORK"' EXIT
+for _ in $(seq 100); do [ -S "$FLOOR_SOCKET" ] && break; sleep 0.05; done
+ratio() { echo "$1 / $2" | bc -l; }
+
+for count in ${COUNTS:-10 100 1000 10000 32767}; do
     { echo "[Settings]"; echo "Taskman.exe=true";
       for n in $(seq "$count"); do echo "Launch$n=Program number $n,/usr/bin/program-$n,/home/user/$n"; done; } \
         > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
@@ -33,9 +43,11 @@ for count in 10 32767; do
     # makes zanfor-show start zanfor cold, which is not what is timed here.
     sleep 0.5
     "$TIMER" -p "$RPID" "$BUILD/src/zanfor-show" >/dev/null # its first cycle warms it
-    : > "$WORK/z"; : > "$WORK/b"; : > "$WORK/s"
+    : > "$WORK/z"; : > "$WORK/b"; : > "$WORK/s"; : > "$WORK/fc"; : > "$WORK/fr"
     for _ in $(seq "$PAIRS"); do
+        "$TIMER" "$BUILD/bench/floor_cold" >> "$WORK/fc"
         "$TIMER" "$BUILD/src/zanfor" >> "$WORK/z"
+        "$TIMER" -p "$FPID" "$BUILD/bench/floor_show" "$FLOOR_SOCKET" >> "$WORK/fr"
         "$TIMER" -p "$RPID" "$BUILD/src/zanfor-show" >> "$WORK/s"
         "$TIMER" "$BUILD/bench/bare_dialog" >> "$WORK/b"
     done
@@ -44,12 +56,15 @@ for count in 10 32767; do
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$RPID/smaps_rollup")
     kill "$RPID"; wait "$RPID" 2>/dev/null || true
     # Columns of the timer: first drawn, exited after Esc, active.
-    zd=$(cut -d' ' -f1 "$WORK/z" | median); ze=$(cut -d' ' -f2 "$WORK/z" | median); za=$(cut -d' ' -f3 "$WORK/z" | median)
-    sd=$(cut -d' ' -f1 "$WORK/s" | median); sa=$(cut -d' ' -f3 "$WORK/s" | median)
-    bd=$(cut -d' ' -f1 "$WORK/b" | median); be=$(cut -d' ' -f2 "$WORK/b" | median); ba=$(cut -d' ' -f3 "$WORK/b" | median)
-    printf '%6d items: bare dialog drawn %6.1f ms, active %6.1f, closed %6.1f\n' "$count" "$bd" "$ba" "$be"
-    printf '%6d items: zanfor      drawn %6.1f ms, active %6.1f, closed %6.1f | ratio drawn %.2f\n' \
-        "$count" "$zd" "$za" "$ze" "$(echo "$zd / $bd" | bc -l)"
-    printf '%6d items: zanfor-show drawn %6.1f ms, active %6.1f | ratio drawn %.2f | resident RSS %d KiB, PSS %d KiB\n' \
-        "$count" "$sd" "$sa" "$(echo "$sd / $bd" | bc -l)" "$rss" "$pss"
+    col() { cut -d' ' -f"$2" "$WORK/$1" | median; }
+    zd=$(col z 1); ze=$(col z 2); za=$(col z 3)
+    sd=$(col s 1); sa=$(col s 3)
+    bd=$(col b 1); be=$(col b 2); ba=$(col b 3)
+    fcd=$(col fc 1); frd=$(col fr 1)
+    printf '%6d items: floor cold %5.1f ms drawn, floor resident %5.1f; bare dialog drawn %6.1f ms, active %6.1f, closed %6.1f\n' \
+        "$count" "$fcd" "$frd" "$bd" "$ba" "$be"
+    printf '%6d items: zanfor      drawn %6.1f ms, active %6.1f, closed %6.1f | %.2fx bare dialog, %.2fx cold floor\n' \
+        "$count" "$zd" "$za" "$ze" "$(ratio "$zd" "$bd")" "$(ratio "$zd" "$fcd")"
+    printf '%6d items: zanfor-show drawn %6.1f ms, active %6.1f | %.2fx bare dialog, %.2fx resident floor | resident RSS %d KiB, PSS %d KiB\n' \
+        "$count" "$sd" "$sa" "$(ratio "$sd" "$bd")" "$(ratio "$sd" "$frd")" "$rss" "$pss"
 done

@@ -98,8 +98,11 @@ void Resident::prepareWindow()
     if (mWindow)
         return;
     mWindow = std::make_unique<frmMain>(frmMain::Prepared{});
-    // Its native window too, so that showing it is only the mapping.
+    // Its native window too, so that showing it is only the mapping, and the list as
+    // last read, laid out, so that an unchanged file costs the cycle nothing.
     (void)mWindow->winId();
+    mSettings.prefill(mWindow->launchList());
+    mWindow->layOutListAhead();
 }
 
 void Resident::takeRequest(int client, ProcessContext &&asker)

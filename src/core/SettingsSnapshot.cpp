@@ -3,16 +3,22 @@
 #include "core/Settings.h"
 #include "store/Init.h"
 
+#include <utility>
+
 void SettingsSnapshot::load(Init &Init1, LaunchList &list)
 {
     Init1.setFileName(QStringLiteral("ZANFOR.INI"));
     Init1.setSection(QStringLiteral("Settings"));
     const QString path = Init1.filePath();
+    const bool prefilled = std::exchange(mPrefilled, nullptr) == &list;
     if (mKept && path == mPath && fileIdentityAt(path) == mIdentity) {
-        list.appendItemsOf(mList);
+        if (!prefilled)
+            list.appendItemsOf(mList);
         TakeLoadedSettings(mLoaded);
         return;
     }
+    if (prefilled)
+        list.clear();
     mKept = false;
     mLoaded = LoadSettingsGiving(Init1, list);
     if (mLoaded.readFailure)
@@ -23,4 +29,12 @@ void SettingsSnapshot::load(Init &Init1, LaunchList &list)
     mList.clear();
     mList.appendItemsOf(list);
     mKept = true;
+}
+
+void SettingsSnapshot::prefill(LaunchList &list)
+{
+    if (!mKept || list.count() != 0)
+        return;
+    list.appendItemsOf(mList);
+    mPrefilled = &list;
 }

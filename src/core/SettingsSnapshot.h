@@ -18,6 +18,9 @@ public:
     /// As LoadSettings(Init1, list), from memory when the file is unchanged since the
     /// last load. Init1 then reads the file only if a save needs it.
     void load(Init &Init1, LaunchList &list);
+    /// Fills the empty list of a window made ahead with the kept items, so that it is
+    /// laid out before it is asked for; load() then keeps them if the file is unchanged.
+    void prefill(LaunchList &list);
 
 private:
     bool mKept = false;
@@ -25,4 +28,5 @@ private:
     FileIdentity mIdentity;
     LoadedSettings mLoaded;
     LaunchList mList;
+    const LaunchList *mPrefilled = nullptr;
 };

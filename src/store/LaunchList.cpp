@@ -75,6 +75,11 @@ void LaunchList::removeAt(int index)
 
 int LaunchList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
 
+QModelIndex LaunchList::index(int row, int column, const QModelIndex &parent) const
+{
+    return row >= 0 && row < count() && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
+}
+
 QVariant LaunchList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count() || role != Qt::DisplayRole)

@@ -38,6 +38,9 @@ public:
     void clear();
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    /// As the base's, without its virtual calls: a list view asks for every row's
+    /// index when it lays the rows out.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:

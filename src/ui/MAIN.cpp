@@ -128,6 +128,8 @@ void frmMain::Form_Load(SettingsSnapshot &snapshot)
     cmdLaunch->setEnabled(false);
 }
 
+void frmMain::layOutListAhead() { lstMainLaunch->doItemsLayout(); }
+
 int frmMain::listIndex() const { return listBoxIndex(lstMainLaunch); }
 
 void frmMain::setListIndex(int index)

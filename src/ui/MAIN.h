@@ -28,6 +28,9 @@ public:
     void Form_Load();
     /// As Form_Load, taking the settings from snapshot when the file is unchanged.
     void Form_Load(SettingsSnapshot &snapshot);
+    /// Lays the list's rows out now, while the window is hidden, so that showing it
+    /// does not.
+    void layOutListAhead();
 
     LaunchList &launchList() { return mLaunchList; }
     Init &Init1() { return mInit1; }

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void keysFromTheStart_data();
     void keysFromTheStart();
     void tabWalk();
+    void aLongListIsReadyForKeysAtOnce();
     void selectionRememberedAcrossTabs();
     void clickInListFromButtonsForm();
     void doubleClickStartsItem();
@@ -167,6 +168,30 @@ void TestMain::keysFromTheStart()
     press(combination.key(), combination.keyboardModifiers());
     // An access key presses its button after a short animation.
     QTRY_COMPARE(mDoubles->events, events);
+}
+
+// The list lays out its rows in batches after the window is up; keys pressed at once
+// still reach every row, and the row they reach is scrolled into view.
+void TestMain::aLongListIsReadyForKeysAtOnce()
+{
+    QByteArray ini = "[Settings]\n";
+    for (int n = 1; n <= LaunchList::maxCount; ++n)
+        ini += "Launch" + QByteArray::number(n) + "=Item " + QByteArray::number(n) + ",/bin/true,/\n";
+    frmMain &w = open(ini);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
+    press(Qt::Key_End);
+    QCOMPARE(w.listIndex(), LaunchList::maxCount - 1);
+    const auto shown = [&w] {
+        const QRect row = w.lstMainLaunch->visualRect(w.lstMainLaunch->currentIndex());
+        return row.isValid() && w.lstMainLaunch->viewport()->rect().contains(row);
+    };
+    QTRY_VERIFY(shown());
+    press(Qt::Key_Up);
+    QCOMPARE(w.listIndex(), LaunchList::maxCount - 2);
+    press(Qt::Key_Home);
+    QCOMPARE(w.listIndex(), 0);
+    QTRY_VERIFY(shown());
 }
 
 void TestMain::tabWalk()

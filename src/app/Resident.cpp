@@ -18,6 +18,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace {
 
 bool underWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -64,9 +66,32 @@ QString residentSocketPath()
 
 Opened Resident::listenResident(const QString &path) { return listenLocalSocket(path); }
 
+std::vector<int> Resident::greetWaitingAskers(int listening)
+{
+    std::vector<int> greeted;
+    for (;;) {
+        const Opened accepted = acceptLocalConnection(listening);
+        if (!accepted && accepted.outcome.error == EINTR)
+            continue;
+        if (!accepted)
+            return greeted; // none left, or none to be had now: the rest wait in the backlog
+        if (!isOwnUserPeer(accepted.fd) || !sendAllLocal(accepted.fd, ZANFOR_SHOW_STARTING, 100))
+            closeLocalSocket(accepted.fd);
+        else
+            greeted.push_back(accepted.fd);
+    }
+}
+
+void Resident::adopt(const std::vector<int> &connections)
+{
+    for (const int connection : connections)
+        mConnections.adopt(connection);
+}
+
 Resident::Resident(int listening, const QString &path, Options options)
     : mOptions(options), mDisplay(ownDisplay()),
-      mConnections(listening, localSocketName(path), options.limits,
+      mConnections(listening, options.keepSocketFile ? LocalSocketName{} : localSocketName(path),
+                   options.limits,
                    [this](int client, ProcessContext &&asker) { takeRequest(client, std::move(asker)); })
 {
     connect(new SocketFileWatch(localSocketName(path), this), &SocketFileWatch::lost, this, [this] {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class frmMain;
 class QSocketNotifier;
@@ -27,6 +28,9 @@ public:
     struct Options {
         RequestLimits limits{kMaxShowRequestBytes, ZANFOR_SHOW_MAX_HELD, 5000};
         int answerDelayMs = 0; ///< holds each answer back, for tests
+        /// The socket was made by the service manager, which listens there again
+        /// after us: its file stays when the resident ends.
+        bool keepSocketFile = false;
     };
 
     /// Takes over a socket listening at path (see listenResident).
@@ -37,6 +41,13 @@ public:
     /// Listens at path; fails with the error EADDRINUSE when a resident of this user
     /// is running there already.
     static Opened listenResident(const QString &path);
+    /// Takes the connections waiting on listening, from this user's processes, and
+    /// tells each that a resident is starting for it, so that it waits for the
+    /// answer the toolkit's start longer. For a resident the service manager started
+    /// at the first connection, before anything slow.
+    static std::vector<int> greetWaitingAskers(int listening);
+    /// Serves connections greeted before the resident was made as any other.
+    void adopt(const std::vector<int> &connections);
 
     /// Whether a launcher cycle is open now.
     bool cycleOpen() const { return mClient >= 0; }

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Resident.h"
 #include "platform/DisplayCheck.h"
+#include "platform/SocketActivation.h"
 #include "ui/MessageBoxWindow.h"
 #include "ui/SystemColours.h"
 #include "ui/WindowSetup.h"
@@ -11,25 +12,52 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// Before the toolkit starts, so that a second resident ends at once, display or not.
-int listenAsResident(const QString &path)
+// Where zanfor-show finds the resident.
+struct ResidentSocket {
+    int listening = -1;
+    QString path;
+    bool passedByServiceManager = false;
+    std::vector<int> greeted; ///< askers that wait for it to start
+};
+
+// The socket a socket unit passed, or one of its own. Before the toolkit starts, so
+// that a second resident ends at once, display or not, and so that the asker whose
+// press started it hears at once that it is coming.
+std::optional<ResidentSocket> openResidentSocket()
 {
-    if (path.isEmpty()) {
+    ResidentSocket socket{-1, residentSocketPath(), false, {}};
+    if (socket.path.isEmpty()) {
         std::fprintf(stderr, "zanfor: cannot listen for zanfor-show: there is no private runtime folder\n");
-        return -1;
+        return std::nullopt;
     }
-    const Opened listening = Resident::listenResident(path);
-    if (listening)
-        return listening.fd;
+    if (const std::optional<Opened> passed = takeActivationSocket(socket.path)) {
+        if (!*passed) {
+            std::fprintf(stderr,
+                         "zanfor: cannot serve zanfor-show with the socket the service manager passed: %s\n",
+                         qPrintable(passed->outcome.reason));
+            return std::nullopt;
+        }
+        socket.listening = passed->fd;
+        socket.passedByServiceManager = true;
+        socket.greeted = Resident::greetWaitingAskers(socket.listening);
+        return socket;
+    }
+    const Opened listening = Resident::listenResident(socket.path);
+    if (listening) {
+        socket.listening = listening.fd;
+        return socket;
+    }
     if (listening.outcome.error == EADDRINUSE)
-        std::fprintf(stderr, "zanfor: a resident Zanfor is running already (%s)\n", qPrintable(path));
+        std::fprintf(stderr, "zanfor: a resident Zanfor is running already (%s)\n", qPrintable(socket.path));
     else
-        std::fprintf(stderr, "zanfor: cannot listen for zanfor-show at %s: %s\n", qPrintable(path),
+        std::fprintf(stderr, "zanfor: cannot listen for zanfor-show at %s: %s\n", qPrintable(socket.path),
                      qPrintable(listening.outcome.reason));
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,9 +67,8 @@ int main(int argc, char *argv[])
     const CommandLineAnswer answer = answerCommandLine(argc, argv);
     if (answer.exitStatus)
         return *answer.exitStatus;
-    int listening = -1;
-    const QString socketPath = answer.mode == StartMode::Resident ? residentSocketPath() : QString();
-    if (answer.mode == StartMode::Resident && (listening = listenAsResident(socketPath)) < 0)
+    std::optional<ResidentSocket> socket;
+    if (answer.mode == StartMode::Resident && !(socket = openResidentSocket()))
         return 1;
     endQuietlyWithoutDisplay("zanfor");
     QApplication app(argc, argv);
@@ -55,7 +82,10 @@ int main(int argc, char *argv[])
     if (answer.mode == StartMode::Resident) {
         // Hidden windows are all it has between cycles; it ends only when told to.
         QApplication::setQuitOnLastWindowClosed(false);
-        Resident resident(listening, socketPath);
+        Resident::Options options;
+        options.keepSocketFile = socket->passedByServiceManager;
+        Resident resident(socket->listening, socket->path, options);
+        resident.adopt(socket->greeted);
         // Replaced or removed: another resident serves now, or none can be reached.
         QObject::connect(&resident, &Resident::unreachable, &app, &QCoreApplication::quit);
         return app.exec();

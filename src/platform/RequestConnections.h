@@ -57,6 +57,10 @@ public:
     RequestConnections(const RequestConnections &) = delete;
     RequestConnections &operator=(const RequestConnections &) = delete;
 
+    /// Reads from a connection of this user that was accepted before us, as from
+    /// those it accepts itself.
+    void adopt(int connection) { watch(connection); }
+
     /// Connections open now, to see that none is left behind.
     std::size_t open() const { return mConnections.size(); }
 
@@ -100,18 +104,22 @@ private:
                 closeLocalSocket(fd);
                 continue;
             }
-            auto connection = std::make_unique<Connection>(mLimits.maxBytes);
-            Connection *c = connection.get();
-            c->fd = fd;
-            c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
-            QObject::connect(c->notifier, &QSocketNotifier::activated, c->notifier,
-                             [this, c] { readFrom(c); });
-            c->deadline = new QTimer;
-            c->deadline->setSingleShot(true);
-            QObject::connect(c->deadline, &QTimer::timeout, c->deadline, [this, c] { drop(c); });
-            c->deadline->start(mLimits.deadlineMs);
-            mConnections.push_back(std::move(connection));
+            watch(fd);
         }
+    }
+
+    void watch(int fd)
+    {
+        auto connection = std::make_unique<Connection>(mLimits.maxBytes);
+        Connection *c = connection.get();
+        c->fd = fd;
+        c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        QObject::connect(c->notifier, &QSocketNotifier::activated, c->notifier, [this, c] { readFrom(c); });
+        c->deadline = new QTimer;
+        c->deadline->setSingleShot(true);
+        QObject::connect(c->deadline, &QTimer::timeout, c->deadline, [this, c] { drop(c); });
+        c->deadline->start(mLimits.deadlineMs);
+        mConnections.push_back(std::move(connection));
     }
 
     void readFrom(Connection *connection)

@@ -10,6 +10,10 @@
  * with the header's bytes (SCM_RIGHTS); then every environment entry, "NAME=value";
  * then one more NUL.
  *
+ * A resident that the service manager has just started for this connection (a
+ * socket unit) first says ZANFOR_SHOW_STARTING: it is up but its toolkit is not
+ * yet, and the client waits for the answer ZANFOR_SHOW_START_BUDGET_MS more.
+ *
  * The resident answers ZANFOR_SHOW_READY when it will serve the request, or closes
  * the connection when it will not (another display, a malformed request). Only a
  * client that has the answer within its budget replies ZANFOR_SHOW_GO: from then on
@@ -22,6 +26,7 @@
 
 #define ZANFOR_RESIDENT_SOCKET "zanfor-resident.socket"
 #define ZANFOR_SHOW_HEADER "zanfor-show 2\n"
+#define ZANFOR_SHOW_STARTING "starting\n"
 #define ZANFOR_SHOW_READY "ready\n"
 #define ZANFOR_SHOW_GO "go\n"
 #define ZANFOR_SHOW_STATUS "status "
@@ -34,6 +39,9 @@
 enum {
     /* How long the client waits for a resident, from its start to the answer. */
     ZANFOR_SHOW_BUDGET_MS = 100,
+    /* How long it waits for the answer of a resident that says it is starting: the
+     * toolkit's start with cold disk caches, at the first press of a session. */
+    ZANFOR_SHOW_START_BUDGET_MS = 3000,
     /* How long the resident waits for ZANFOR_SHOW_GO after its answer. */
     ZANFOR_SHOW_GO_MS = 1000,
     /* One request: more than any environment execve accepts (ARG_MAX is 2 MiB). */

@@ -2,7 +2,8 @@
  * to show the launcher for this process, as its own child would be shown: its
  * environment, folder, file mask, nice value, resource limits and standard streams.
  * It waits until that launcher has ended and exits with its status. When no
- * resident has said within the budget that it will serve, or the resident goes away
+ * resident has said within the budget that it will serve (or, started for this
+ * press by a socket unit, that it is starting), or the resident goes away
  * before the end, it becomes zanfor itself, with the same environment and
  * arguments. Links nothing but the C library, so that it starts in a fraction of the
  * time the toolkit takes. */
@@ -274,9 +275,13 @@ static int ask_resident(void)
     int streams[3], count = 0;
     build_request(&r, streams, &count);
     char line[64];
-    const int ready = !r.failed && send_all(fd, r.bytes, r.size, streams, count, deadline) &&
-                      read_line(fd, line, sizeof line, deadline) && strcmp(line, ZANFOR_SHOW_READY) == 0;
+    int ready = !r.failed && send_all(fd, r.bytes, r.size, streams, count, deadline) &&
+                read_line(fd, line, sizeof line, deadline);
     free(r.bytes);
+    /* Started by this very press: its answer comes once its toolkit is up. */
+    if (ready && strcmp(line, ZANFOR_SHOW_STARTING) == 0)
+        ready = read_line(fd, line, sizeof line, now_ms() + ZANFOR_SHOW_START_BUDGET_MS);
+    ready = ready && strcmp(line, ZANFOR_SHOW_READY) == 0;
     /* Past this point the resident shows the launcher, and only then: a resident that
      * answers late finds this end closed and shows nothing. */
     if (!ready || !send_all(fd, ZANFOR_SHOW_GO, strlen(ZANFOR_SHOW_GO), NULL, 0, deadline + 1000) ||

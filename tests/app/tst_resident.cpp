@@ -169,6 +169,7 @@ private Q_SLOTS:
     void refusedAskersGetNothing();
     void onePressIsOneLauncherWhereTheDeadlinesCross();
     void theKeyNeverHangsOnAStoppedResident();
+    void thePressThatStartsTheResidentWaitsForIt();
     void connectionsTogetherHoldAtMostTheTotal();
     void anotherSocketFileEndsTheResident_data();
     void anotherSocketFileEndsTheResident();
@@ -441,6 +442,36 @@ void TestResident::theKeyNeverHangsOnAStoppedResident()
                              20000);
     QCOMPARE(client.fallbacks(), 80);
     closeLocalSocket(stopped);
+}
+
+// As a socket unit starts it: the press is waiting on the socket before the resident
+// runs, and is answered only after far more than the budget, once the toolkit is up.
+void TestResident::thePressThatStartsTheResidentWaitsForIt()
+{
+    mResident.reset();
+    const QString path = residentSocketPath();
+    const int listening = Resident::listenResident(path).fd;
+    QVERIFY(listening >= 0);
+    const ShowClient client;
+    const std::unique_ptr<QProcess> press = client.press();
+    pollfd waiting{listening, POLLIN, 0};
+    QCOMPARE(poll(&waiting, 1, 5000), 1);
+    const std::vector<int> greeted = Resident::greetWaitingAskers(listening);
+    QCOMPARE(greeted.size(), std::size_t(1));
+    QTest::qWait(3 * ZANFOR_SHOW_BUDGET_MS);
+    Resident::Options options;
+    options.keepSocketFile = true;
+    mResident = std::make_unique<Resident>(listening, path, options);
+    mResident->adopt(greeted);
+    QVERIFY(spinUntil([] { return !visibleLaunchers().isEmpty(); }));
+    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
+    QCOMPARE(press->exitCode(), 0);
+    QCOMPARE(client.fallbacks(), 0);
+    // The service manager listens there again once the resident has ended.
+    mResident.reset();
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(unlink(QFile::encodeName(path).constData()), 0);
 }
 
 void TestResident::connectionsTogetherHoldAtMostTheTotal()

@@ -25,6 +25,7 @@ grep -qx "ExecStart=/usr/bin/zanfor --resident" "$WORK/stage/usr/share/systemd/u
 [ "$(find "$WORK/stage" -mindepth 1 -maxdepth 1)" = "$WORK/stage/usr" ] || fail "DESTDIR: files outside the prefix"
 for f in bin/zanfor bin/zanfor-help bin/zanfor-show share/zanfor/ZANFOR.HLP share/applications/io.github.zanfor.zanfor.desktop share/man/man1/zanfor-show.1 \
          share/zanfor/examples/zanfor-resident.desktop share/systemd/user/zanfor-resident.service \
+         share/systemd/user/zanfor-resident.socket \
          share/pixmaps/zanfor.xpm share/icons/hicolor/scalable/apps/zanfor.svg; do
     [ -e "$PREFIX/$f" ] || fail "not installed: $f"
 done
@@ -37,8 +38,12 @@ grep -qx "Exec=$PREFIX/bin/zanfor --resident" "$PREFIX/share/zanfor/examples/zan
     fail "the autostart entry does not start the installed zanfor"
 grep -qx "ExecStart=$PREFIX/bin/zanfor --resident" "$UNIT" || fail "the unit does not start the installed zanfor"
 grep -qx "KillMode=process" "$UNIT" || fail "a restart of the unit would end the programs started"
+# The socket unit starts that service, listening where zanfor-show asks.
+grep -qx "ListenStream=%t/zanfor-resident.socket" "${UNIT%.service}.socket" || fail "the socket unit listens elsewhere"
 if command -v systemd-analyze >/dev/null; then
-    verdict=$(systemd-analyze --user verify "$UNIT" 2>&1 | grep -v "graphical-session.target" || true)
+    # Under systemd's own PATH, which has no ~/.local/bin.
+    verdict=$(env PATH=/usr/local/bin:/usr/bin:/bin systemd-analyze --user verify "$UNIT" "${UNIT%.service}.socket" 2>&1 |
+        grep -v "graphical-session.target" || true)
     [ -z "$verdict" ] || fail "systemd-analyze verify: $verdict"
 fi
 # The hotkey's client needs nothing but the C library. A sanitized build adds the

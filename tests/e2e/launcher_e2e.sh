@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Drives the real zanfor binary in its own Xvfb with real key events (xdotool):
 # started cold, or, given zanfor-show, through a resident Zanfor, where the same
-# cases run and then those of the resident alone.
-# usage: launcher_e2e.sh ZANFOR_BINARY PROBE_BINARY [ZANFOR_SHOW_BINARY]
+# cases run and then those of the resident alone; with "socket", that resident is
+# started by the first press, as a systemd socket unit starts it.
+# usage: launcher_e2e.sh ZANFOR_BINARY PROBE_BINARY [ZANFOR_SHOW_BINARY [socket]]
 set -euo pipefail
 ZANFOR=$1
 PROBE=$2
 SHOW=${3:-}
+ACTIVATED=${4:-}
 
 WORK=$(mktemp -d)
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
@@ -18,6 +20,7 @@ export ZANFOR_PROBE_OUT=$WORK/report
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 require Xvfb openbox xdotool xprop xwininfo setpriv
+[ -z "$ACTIVATED" ] || require systemd-socket-activate
 cleanup() {
     kill "${ZPID:-}" "${RPID:-}" "${SECOND:-}" 2>/dev/null || true
     stop_x_session
@@ -32,7 +35,16 @@ keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; 
 
 # What the hotkey runs: zanfor itself, or zanfor-show asking the resident.
 LAUNCHER=$ZANFOR
-if [ -n "$SHOW" ]; then
+if [ -n "$ACTIVATED" ]; then
+    # It listens, and becomes the resident, with the socket, at the first connection.
+    LAUNCHER=$SHOW
+    # As the user's service manager, it passes on only the environment it is told of.
+    systemd-socket-activate -l "$XDG_RUNTIME_DIR/zanfor-resident.socket" \
+        -E HOME -E XDG_CONFIG_HOME -E XDG_RUNTIME_DIR -E TMPDIR -E PATH -E DISPLAY \
+        "$ZANFOR" --resident >/dev/null 2>&1 &
+    RPID=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" ] && break; sleep 0.05; done
+elif [ -n "$SHOW" ]; then
     LAUNCHER=$SHOW
     "$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!
     wait_resident "$RPID"
@@ -78,10 +90,16 @@ DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
 # fresh launcher: pressed again until the resident serves it, for the check below.
 for _ in $(seq 5); do
     [ -z "$SHOW" ] || [ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] && break
+    # The press that starts the resident waits for it, however busy the machine.
+    [ -z "$ACTIVATED" ] || fail "the first press was not served by the resident it started"
     keys Escape
     expect_exit_0
     DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
 done
+if [ -n "$ACTIVATED" ]; then
+    sleep 0.5
+    [ "$(xdotool search --onlyvisible --name '^Zanfor$' | wc -l)" = 1 ] || fail "the first press showed two launchers"
+fi
 # A cold start leaves the window to the toolkit, which does not mark it.
 [ -z "$SHOW" ] || [ "$(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)" = '_NET_STARTUP_ID(UTF8_STRING) = "zanfor-e2e \"1\""' ] ||
     fail "not the asker's startup id: $(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)"
@@ -91,6 +109,9 @@ expect_exit_0
 grep -qx "cwd=$WORK/item dir" "$ZANFOR_PROBE_OUT" || fail "wrong directory: $(cat "$ZANFOR_PROBE_OUT")"
 grep -qx "args=0" "$ZANFOR_PROBE_OUT" || fail "arguments given"
 ! grep -q "^startup id=" "$ZANFOR_PROBE_OUT" || fail "the startup id was handed on: $(cat "$ZANFOR_PROBE_OUT")"
+# The socket the service manager passed (descriptor 3) is the resident's alone.
+[ -z "$ACTIVATED" ] || ! grep -qE "^fds=(.*,)?3(,.*)?$" "$ZANFOR_PROBE_OUT" ||
+    fail "the started program holds the passed socket: $(grep ^fds= "$ZANFOR_PROBE_OUT")"
 rm -f "$ZANFOR_PROBE_OUT"
 
 echo "2. Enter at once starts the task manager"

@@ -1,5 +1,5 @@
-// Loading and saving a launch list of 32,767 items (or as many as the first argument
-// says): the load against reading the same file and splitting it into lines, the
+// Loading and saving a launch list of 1,000, 10,000 and 32,767 items (or as many as
+// the arguments say): the load against reading the same file and splitting it into lines, the
 // save against the flushed replacement of the same bytes it cannot do without.
 #include "platform/FileReplacement.h"
 #include "store/Init.h"
@@ -35,26 +35,9 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+void measure(int items, const QString &folder)
 {
-    // NOTE: glibc hands freed memory back to the system once more than a threshold is
-    // free at the top of the heap. Repeated runs that free more than that fault every
-    // page in again, runs that free less do not; a program that loads once pays the
-    // faults once either way. Keeping freed memory makes the runs compare the work.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 26);
-    QCoreApplication app(argc, argv);
-    const int items =
-        argc > 1 ? std::clamp(std::atoi(argv[1]), 1, int(LaunchList::maxCount)) : LaunchList::maxCount;
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    const QString folder = home.path() + "/.config/zanfor";
-    QDir().mkpath(folder);
     const QString path = folder + "/ZANFOR.INI";
-
     QByteArray bytes = "[Settings]\nTaskman.exe=top\nConfirmDeletes=-1\n";
     for (int n = 1; n <= items; ++n)
         bytes += "Launch" + QByteArray::number(n) + "=Program number " + QByteArray::number(n) +
@@ -122,5 +105,30 @@ int main(int argc, char *argv[])
                 median(saveRatio));
     std::printf("first save of the run:   %8.2f ms  %5.2fx the replacement after it\n", firstSaveMs,
                 firstSaveMs / firstReplaceMs);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // NOTE: glibc hands freed memory back to the system once more than a threshold is
+    // free at the top of the heap. Repeated runs that free more than that fault every
+    // page in again, runs that free less do not; a program that loads once pays the
+    // faults once either way. Keeping freed memory makes the runs compare the work.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 26);
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::clamp(std::atoi(argv[i]), 1, int(LaunchList::maxCount)));
+    if (counts.empty())
+        counts = {1000, 10000, LaunchList::maxCount};
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    const QString folder = home.path() + "/.config/zanfor";
+    QDir().mkpath(folder);
+    for (const int items : counts)
+        measure(items, folder);
     return 0;
 }

@@ -88,7 +88,7 @@ void Resident::adopt(const std::vector<int> &connections)
         mConnections.adopt(connection);
 }
 
-Resident::Resident(int listening, const QString &path, Options options)
+Resident::Resident(int listening, const QString &path, Options options, SettingsReadAhead settings)
     : mOptions(options), mDisplay(ownDisplay()),
       mConnections(listening, options.keepSocketFile ? LocalSocketName{} : localSocketName(path),
                    options.limits,
@@ -101,6 +101,7 @@ Resident::Resident(int listening, const QString &path, Options options)
     });
     reapChildrenAutomatically();
     setProgramEnd([this] { endCycle(); });
+    mSettings.takeReadAhead(std::move(settings));
     prepareWindow();
     // The toolkit's Wayland client loads its buffer integration (EGL and the graphics
     // driver, some 35 ms) the first time a window with a frame is shown, which would

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingsReadAhead.h"
 #include "core/SettingsSnapshot.h"
 #include "core/ShowRequest.h"
 #include "platform/RequestConnections.h"
@@ -35,7 +36,8 @@ public:
 
     /// Takes over a socket listening at path (see listenResident).
     Resident(int listening, const QString &path) : Resident(listening, path, Options{}) {}
-    Resident(int listening, const QString &path, Options options);
+    /// settings: the settings file being read ahead, for the window it prepares.
+    Resident(int listening, const QString &path, Options options, SettingsReadAhead settings = {});
     ~Resident() override;
 
     /// Listens at path; fails with the error EADDRINUSE when a resident of this user

@@ -1,6 +1,7 @@
 #include "ui/MAIN.h"
 #include "app/CommandLine.h"
 #include "app/Resident.h"
+#include "core/SettingsSnapshot.h"
 #include "platform/DisplayCheck.h"
 #include "platform/SocketActivation.h"
 #include "ui/MessageBoxWindow.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,6 +72,8 @@ int main(int argc, char *argv[])
     std::optional<ResidentSocket> socket;
     if (answer.mode == StartMode::Resident && !(socket = openResidentSocket()))
         return 1;
+    // The list is read while the toolkit starts, which takes longer.
+    SettingsReadAhead settings = SettingsReadAhead::start();
     endQuietlyWithoutDisplay("zanfor");
     QApplication app(argc, argv);
     displayReached();
@@ -84,13 +88,16 @@ int main(int argc, char *argv[])
         QApplication::setQuitOnLastWindowClosed(false);
         Resident::Options options;
         options.keepSocketFile = socket->passedByServiceManager;
-        Resident resident(socket->listening, socket->path, options);
+        Resident resident(socket->listening, socket->path, options, std::move(settings));
         resident.adopt(socket->greeted);
         // Replaced or removed: another resident serves now, or none can be reached.
         QObject::connect(&resident, &Resident::unreachable, &app, &QCoreApplication::quit);
         return app.exec();
     }
-    frmMain window;
+    SettingsSnapshot read;
+    read.takeReadAhead(std::move(settings));
+    frmMain window{frmMain::Prepared{}};
+    window.Form_Load(read);
     window.show();
     return app.exec();
 }

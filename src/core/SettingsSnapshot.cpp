@@ -5,20 +5,53 @@
 
 #include <utility>
 
+void SettingsSnapshot::keepReadAhead()
+{
+    std::optional<SettingsReadAhead::Read> read = mAhead.take();
+    if (!read)
+        return;
+    mPath = read->init.filePath();
+    mIdentity = read->init.readIdentity();
+    mLoaded = read->contents.loaded;
+    mList.clear();
+    mList.append(std::move(read->contents.items));
+    mAheadInit = std::move(read->init);
+    mKept = true;
+}
+
+bool SettingsSnapshot::takeReadAhead(Init &Init1, LaunchList &list, const QString &path)
+{
+    std::optional<SettingsReadAhead::Read> read = mAhead.take();
+    if (!read || read->init.filePath() != path || fileIdentityAt(path) != read->init.readIdentity())
+        return false;
+    // Straight into the window's list: a start loads once, and keeps nothing.
+    mKept = false;
+    Init1 = std::move(read->init);
+    list.append(std::move(read->contents.items));
+    TakeLoadedSettings(read->contents.loaded);
+    return true;
+}
+
 void SettingsSnapshot::load(Init &Init1, LaunchList &list)
 {
     Init1.setFileName(QStringLiteral("ZANFOR.INI"));
     Init1.setSection(QStringLiteral("Settings"));
     const QString path = Init1.filePath();
     const bool prefilled = std::exchange(mPrefilled, nullptr) == &list;
+    std::optional<Init> readAhead = std::exchange(mAheadInit, std::nullopt);
     if (mKept && path == mPath && fileIdentityAt(path) == mIdentity) {
         if (!prefilled)
             list.appendItemsOf(mList);
+        // What the read ahead read is the file as it is: a save needs not read it again.
+        if (readAhead)
+            Init1 = std::move(*readAhead);
         TakeLoadedSettings(mLoaded);
         return;
     }
     if (prefilled)
         list.clear();
+    if (takeReadAhead(Init1, list, path))
+        return;
     mKept = false;
     mLoaded = LoadSettingsGiving(Init1, list);
     if (mLoaded.readFailure)
@@ -33,6 +66,7 @@ void SettingsSnapshot::load(Init &Init1, LaunchList &list)
 
 void SettingsSnapshot::prefill(LaunchList &list)
 {
+    keepReadAhead();
     if (!mKept || list.count() != 0)
         return;
     list.appendItemsOf(mList);

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "core/SettingsReadAhead.h"
 #include "platform/RegularFile.h"
+#include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"
 
 #include <QString>
 
-class Init;
+#include <optional>
+#include <utility>
 
-/// A resident Zanfor's memory of its last load of the settings: the file's path and
+/// A Zanfor's memory of its last load of the settings (or of a read ahead): the file's path and
 /// identity (device, inode, size, modification time to the nanosecond), what was read
 /// and the launch list. A cycle whose file is that file, unchanged, takes them instead
 /// of reading, parsing and decoding it again; any other file, or any change of its
 /// identity, is read as a start reads it. A read that failed is not kept.
 class SettingsSnapshot final {
 public:
+    /// Takes the settings being read ahead: the next load() or prefill() waits for
+    /// them and uses them when the file is still that file, unchanged.
+    void takeReadAhead(SettingsReadAhead &&ahead) { mAhead = std::move(ahead); }
     /// As LoadSettings(Init1, list), from memory when the file is unchanged since the
     /// last load. Init1 then reads the file only if a save needs it.
     void load(Init &Init1, LaunchList &list);
@@ -23,10 +29,16 @@ public:
     void prefill(LaunchList &list);
 
 private:
+    void keepReadAhead();
+    bool takeReadAhead(Init &Init1, LaunchList &list, const QString &path);
+
+    SettingsReadAhead mAhead;
     bool mKept = false;
     QString mPath;
     FileIdentity mIdentity;
     LoadedSettings mLoaded;
     LaunchList mList;
     const LaunchList *mPrefilled = nullptr;
+    // The file's component as the read ahead read it, for the load that takes it.
+    std::optional<Init> mAheadInit;
 };

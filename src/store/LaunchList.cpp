@@ -1,5 +1,8 @@
 #include "store/LaunchList.h"
 
+#include <algorithm>
+#include <iterator>
+
 LaunchList::Entry LaunchList::entryFromStoredValue(QString &&value)
 {
     const LaunchValueCommas commas = findLaunchValueCommas(value);
@@ -36,16 +39,33 @@ bool LaunchList::append(const LaunchItem &item)
     return true;
 }
 
+LaunchList::StoredItems LaunchList::StoredItems::fromValues(std::vector<QString> &&values)
+{
+    StoredItems items;
+    const std::size_t n = std::min(values.size(), std::size_t(maxCount));
+    items.mEntries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        items.mEntries.push_back(entryFromStoredValue(std::move(values[i])));
+    return items;
+}
+
 void LaunchList::appendStoredValues(std::vector<QString> &&values)
 {
-    const int room = maxCount - count();
-    const int n = std::min(room, static_cast<int>(values.size()));
+    append(StoredItems::fromValues(std::move(values)));
+}
+
+void LaunchList::append(StoredItems &&items)
+{
+    const int n = std::min(maxCount - count(), items.count());
     if (n <= 0)
         return;
     beginInsertRows({}, count(), count() + n - 1);
-    mItems.reserve(mItems.size() + static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        mItems.push_back(entryFromStoredValue(std::move(values[static_cast<std::size_t>(i)])));
+    if (mItems.empty() && n == items.count()) {
+        mItems = std::move(items.mEntries); // one insertion, and not even a copy
+    } else {
+        mItems.insert(mItems.end(), std::make_move_iterator(items.mEntries.begin()),
+                      std::make_move_iterator(items.mEntries.begin() + n));
+    }
     endInsertRows();
 }
 
@@ -77,7 +97,8 @@ int LaunchList::rowCount(const QModelIndex &parent) const { return parent.isVali
 
 QModelIndex LaunchList::index(int row, int column, const QModelIndex &parent) const
 {
-    return row >= 0 && row < count() && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
+    return row >= 0 && row < count() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                         : QModelIndex();
 }
 
 QVariant LaunchList::data(const QModelIndex &index, int role) const

@@ -15,9 +15,27 @@
 /// without taking every item apart.
 class LaunchList final : public QAbstractListModel {
     Q_OBJECT
+    struct Entry {
+        QString joined;
+        qsizetype firstComma = 0;
+        qsizetype secondComma = 0;
+    };
+
 public:
     /// The most items a 16-bit index can address.
     static constexpr int maxCount = 32767;
+
+    /// Items made from values read from the settings file, not yet in any list: made
+    /// where no model may be touched (a thread that reads ahead), appended in one go.
+    class StoredItems final {
+    public:
+        static StoredItems fromValues(std::vector<QString> &&values);
+        int count() const { return static_cast<int>(mEntries.size()); }
+
+    private:
+        friend class LaunchList;
+        std::vector<Entry> mEntries;
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -32,6 +50,7 @@ public:
     bool append(const LaunchItem &item);
     /// Appends items read from the settings file, as many as fit.
     void appendStoredValues(std::vector<QString> &&values);
+    void append(StoredItems &&items);
     /// Appends the items of other (this one empty or not), as many as fit.
     void appendItemsOf(const LaunchList &other);
     void removeAt(int index);
@@ -44,11 +63,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Entry {
-        QString joined;
-        qsizetype firstComma = 0;
-        qsizetype secondComma = 0;
-    };
     const Entry &entry(int index) const { return mItems.at(static_cast<std::size_t>(index)); }
     static Entry entryFromStoredValue(QString &&value);
 

@@ -3,6 +3,8 @@
 #include "store/Init.h"
 #include "store/LaunchList.h"
 
+#include <utility>
+
 std::optional<qint16> parseInteger16(const QString &text)
 {
     bool ok = false;
@@ -12,7 +14,15 @@ std::optional<qint16> parseInteger16(const QString &text)
 
 LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
 {
-    LoadedSettings loaded;
+    SettingsFileContents contents = readSettingsFile(Init1);
+    list.append(std::move(contents.items)); // one insertion, not one per item
+    return contents.loaded;
+}
+
+SettingsFileContents readSettingsFile(Init &Init1)
+{
+    SettingsFileContents contents;
+    LoadedSettings &loaded = contents.loaded;
     Init1.setFileName(QStringLiteral("ZANFOR.INI"));
     Init1.setSection(QStringLiteral("Settings"));
     Init1.setKey(QStringLiteral("Taskman.exe"));
@@ -20,11 +30,10 @@ LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
     Init1.setKey(QStringLiteral("ConfirmDeletes"));
     loaded.confirmDeletes = parseInteger16(Init1.read());
 
-    std::vector<QString> values = Init1.readNumbered("Launch", LaunchList::maxCount - list.count());
-    list.appendStoredValues(std::move(values)); // one insertion, not one per item
-    loaded.lastLoadedIndex = static_cast<qint16>(list.count() - 1);
+    contents.items = LaunchList::StoredItems::fromValues(Init1.readNumbered("Launch", LaunchList::maxCount));
+    loaded.lastLoadedIndex = static_cast<qint16>(contents.items.count() - 1);
     loaded.readFailure = Init1.readFailure();
-    return loaded;
+    return contents;
 }
 
 Outcome writeSettingsFile(Init &Init1, const LaunchList &list, const SettingsWrite &what)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Outcome.h"
+#include "store/LaunchList.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -8,7 +9,6 @@
 #include <optional>
 
 class Init;
-class LaunchList;
 
 /// What the start-up read of the settings file gives besides the launch list.
 struct LoadedSettings {
@@ -22,6 +22,14 @@ struct LoadedSettings {
 /// Points Init1 at ZANFOR.INI [Settings] and reads it; the launch list, which must be
 /// empty, gets Launch1, Launch2, ... up to the first missing or empty key.
 LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list);
+
+/// What loadSettingsFile reads, the launch list's items not yet in a list: for a read
+/// made away from the windows.
+struct SettingsFileContents {
+    LoadedSettings loaded;
+    LaunchList::StoredItems items;
+};
+SettingsFileContents readSettingsFile(Init &Init1);
 
 /// What a save writes.
 struct SettingsWrite {

@@ -23,7 +23,8 @@ int main(int argc, char **argv)
         return 2;
     strcpy(address.sun_path, argv[1]);
     (void)unlink(argv[1]); /* a socket file left by an earlier run */
-    if (listening < 0 || bind(listening, (struct sockaddr *)&address, sizeof address) != 0 || listen(listening, 8) != 0) {
+    if (listening < 0 || bind(listening, (struct sockaddr *)&address, sizeof address) != 0 ||
+        listen(listening, 8) != 0) {
         perror("floor_resident");
         return 1;
     }

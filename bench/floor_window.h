@@ -27,7 +27,8 @@ struct floor_window {
 
 static xcb_atom_t floor_atom(xcb_connection_t *c, const char *name)
 {
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
     const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
     free(r);
     return atom;
@@ -42,12 +43,16 @@ static int floor_window_make(struct floor_window *f)
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(f->c)).data;
     f->window = xcb_generate_id(f->c);
     const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
-    xcb_create_window(f->c, XCB_COPY_FROM_PARENT, f->window, screen->root, (int16_t)((screen->width_in_pixels - FLOOR_WIDTH) / 2),
+    xcb_create_window(f->c, XCB_COPY_FROM_PARENT, f->window, screen->root,
+                      (int16_t)((screen->width_in_pixels - FLOOR_WIDTH) / 2),
                       (int16_t)((screen->height_in_pixels - FLOOR_HEIGHT) / 2), FLOOR_WIDTH, FLOOR_HEIGHT, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const uint32_t pid = (uint32_t)getpid();
-    xcb_change_property(f->c, XCB_PROP_MODE_REPLACE, f->window, floor_atom(f->c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-    xcb_change_property(f->c, XCB_PROP_MODE_REPLACE, f->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5, "Floor");
+    xcb_change_property(f->c, XCB_PROP_MODE_REPLACE, f->window, floor_atom(f->c, "_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(f->c, XCB_PROP_MODE_REPLACE, f->window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 5,
+                        "Floor");
     const xcb_font_t font = xcb_generate_id(f->c);
     xcb_open_font(f->c, font, 5, "fixed");
     f->gc = xcb_generate_id(f->c);
@@ -71,7 +76,8 @@ static void floor_window_show(struct floor_window *f)
     e.data.data32[0] = 2;
     e.data.data32[1] = XCB_CURRENT_TIME;
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(f->c)).data;
-    xcb_send_event(f->c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(f->c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    (const char *)&e);
     xcb_flush(f->c);
 }

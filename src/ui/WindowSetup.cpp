@@ -1,9 +1,9 @@
 #include "ui/WindowSetup.h"
 
 #include "platform/HelpViewer.h"
-#include "ui/SystemColours.h"
 #include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
+#include "ui/SystemColours.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>

@@ -170,6 +170,7 @@ private Q_SLOTS:
     void onePressIsOneLauncherWhereTheDeadlinesCross();
     void theKeyNeverHangsOnAStoppedResident();
     void thePressThatStartsTheResidentWaitsForIt();
+    void anotherUsersWaitingAskerIsNotGreeted();
     void connectionsTogetherHoldAtMostTheTotal();
     void anotherSocketFileEndsTheResident_data();
     void anotherSocketFileEndsTheResident();
@@ -472,6 +473,25 @@ void TestResident::thePressThatStartsTheResidentWaitsForIt()
     mResident.reset();
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(unlink(QFile::encodeName(path).constData()), 0);
+}
+
+void TestResident::anotherUsersWaitingAskerIsNotGreeted()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root, to connect as another user");
+    mResident.reset();
+    const int listening = Resident::listenResident(mPath).fd;
+    QVERIFY(listening >= 0);
+    chmod(QFile::encodeName(mPath).constData(), 0777);
+    const ChildRun other = startInChild([&] { return askResident(mPath, showRequest()); }, kOtherUser);
+    pollfd waiting{listening, POLLIN, 0};
+    QCOMPARE(poll(&waiting, 1, 5000), 1);
+    QVERIFY(Resident::greetWaitingAskers(listening).empty());
+    // Closed, with nothing said (perhaps before all of its request was sent).
+    const std::optional<QByteArray> answer = finishChild(other, 5000);
+    QVERIFY(answer);
+    QVERIFY2(!answer->contains(ZANFOR_SHOW_STARTING), answer->constData());
+    closeLocalSocket(listening);
 }
 
 void TestResident::connectionsTogetherHoldAtMostTheTotal()

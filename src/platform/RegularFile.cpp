@@ -23,8 +23,13 @@ FileRead failed(const QString &reason)
 
 FileIdentity fileIdentity(const struct stat &st)
 {
-    return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size),
-            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {static_cast<quint64>(st.st_dev),
+            static_cast<quint64>(st.st_ino),
+            static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<quint32>(st.st_mode),
+            static_cast<quint32>(st.st_uid),
+            static_cast<quint32>(st.st_gid)};
 }
 FileIdentity fileIdentityAt(const QString &path)
 {

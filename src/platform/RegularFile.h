@@ -9,12 +9,16 @@
 struct stat;
 
 /// A file as the system tells files apart: when any of these differs, the file was
-/// replaced or written since. A missing file has the default identity.
+/// replaced or written since, or who may read it has changed. A missing file has the
+/// default identity.
 struct FileIdentity {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    quint32 mode = 0;
+    quint32 owner = 0;
+    quint32 group = 0;
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };

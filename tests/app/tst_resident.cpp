@@ -294,6 +294,9 @@ void TestResident::aChangedFileIsReadAgainAnUnchangedOneIsNot_data()
     // What no change of the file can look like: the same inode, size and time.
     QTest::newRow("in place, its time put back") << "time put back"
                                                  << "One";
+    // A fresh start says when the file can no longer be read: its permissions count.
+    QTest::newRow("its time put back, its permissions changed") << "permissions"
+                                                                << "Two";
 }
 
 void TestResident::aChangedFileIsReadAgainAnUnchangedOneIsNot()
@@ -304,8 +307,11 @@ void TestResident::aChangedFileIsReadAgainAnUnchangedOneIsNot()
     QCOMPARE(firstItemOfACycle(mPath), QStringLiteral("One"));
     const timespec before = modifiedAt(ini);
     const QByteArray same = "[Settings]\r\nLaunch1=Two,/usr/bin/true,/tmp\r\n";
-    if (change == QStringLiteral("in place") || change == QStringLiteral("time put back")) {
+    if (change == QStringLiteral("in place") || change == QStringLiteral("time put back") ||
+        change == QStringLiteral("permissions")) {
         mHome->writeIni(same);
+        if (change == QStringLiteral("permissions"))
+            QCOMPARE(chmod(QFile::encodeName(ini).constData(), 0400), 0);
         timespec when = change == QStringLiteral("in place") ? modifiedAt(ini) : before;
         if (change == QStringLiteral("in place")) {
             when.tv_sec = before.tv_sec; // within the same second, only the nanoseconds differ

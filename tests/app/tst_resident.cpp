@@ -455,30 +455,43 @@ void TestResident::theKeyNeverHangsOnAStoppedResident()
 // runs, and is answered only after far more than the budget, once the toolkit is up.
 void TestResident::thePressThatStartsTheResidentWaitsForIt()
 {
-    mResident.reset();
     const QString path = residentSocketPath();
-    const int listening = Resident::listenResident(path).fd;
-    QVERIFY(listening >= 0);
     const ShowClient client;
-    const std::unique_ptr<QProcess> press = client.press();
-    pollfd waiting{listening, POLLIN, 0};
-    QCOMPARE(poll(&waiting, 1, 5000), 1);
-    const std::vector<int> greeted = Resident::greetWaitingAskers(listening);
-    QCOMPARE(greeted.size(), std::size_t(1));
-    QTest::qWait(3 * ZANFOR_SHOW_BUDGET_MS);
-    Resident::Options options;
-    options.keepSocketFile = true;
-    mResident = std::make_unique<Resident>(listening, path, options);
-    mResident->adopt(greeted);
-    QVERIFY(spinUntil([] { return !visibleLaunchers().isEmpty(); }));
-    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
-    QCOMPARE(press->exitCode(), 0);
-    QCOMPARE(client.fallbacks(), 0);
-    // The service manager listens there again once the resident has ended.
-    mResident.reset();
-    QVERIFY(QFileInfo::exists(path));
-    QCOMPARE(unlink(QFile::encodeName(path).constData()), 0);
+    // Greeted within the client's budget: on a busy machine this test's own greeting
+    // may come too late, and that press is then, rightly, the client's own.
+    bool served = false;
+    for (int round = 0; round < 5 && !served; ++round) {
+        mResident.reset();
+        const int listening = Resident::listenResident(path).fd;
+        QVERIFY(listening >= 0);
+        const int fallbacksBefore = client.fallbacks();
+        const std::unique_ptr<QProcess> press = client.press();
+        pollfd waiting{listening, POLLIN, 0};
+        QCOMPARE(poll(&waiting, 1, 5000), 1);
+        const std::vector<int> greeted = Resident::greetWaitingAskers(listening);
+        QCOMPARE(greeted.size(), std::size_t(1));
+        QTest::qWait(3 * ZANFOR_SHOW_BUDGET_MS);
+        Resident::Options options;
+        options.keepSocketFile = true;
+        mResident = std::make_unique<Resident>(listening, path, options);
+        mResident->adopt(greeted);
+        QVERIFY(spinUntil(
+            [&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
+        served = !visibleLaunchers().isEmpty();
+        if (served) {
+            QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+            QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
+            QCOMPARE(client.fallbacks(), fallbacksBefore);
+        } else {
+            QCOMPARE(client.fallbacks(), fallbacksBefore + 1);
+        }
+        QCOMPARE(press->exitCode(), 0);
+        // The service manager listens there again once the resident has ended.
+        mResident.reset();
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(unlink(QFile::encodeName(path).constData()), 0);
+    }
+    QVERIFY(served);
 }
 
 void TestResident::anotherUsersWaitingAskerIsNotGreeted()

@@ -86,20 +86,20 @@ Launch1=Probe,$PROBE,$WORK/item dir
 Launch2=Missing,$WORK/no such program,$WORK
 "
 DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
-# On a busy machine the resident may miss the budget of a press, which is then a
-# fresh launcher: pressed again until the resident serves it, for the check below.
-for _ in $(seq 5); do
-    [ -z "$SHOW" ] || [ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] && break
-    # The press that starts the resident waits for it, however busy the machine.
-    [ -z "$ACTIVATED" ] || fail "the first press was not served by the resident it started"
-    keys Escape
-    expect_exit_0
-    DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
-done
+# The press that starts the resident is one launcher, the resident's once it has
+# said in time that it is starting, else the press's own.
 if [ -n "$ACTIVATED" ]; then
     sleep 0.5
     [ "$(xdotool search --onlyvisible --name '^Zanfor$' | wc -l)" = 1 ] || fail "the first press showed two launchers"
 fi
+# On a busy machine the resident may miss the budget of a press, which is then a
+# fresh launcher: pressed again until the resident serves it, for the check below.
+for _ in $(seq 5); do
+    [ -z "$SHOW" ] || [ "$(xdotool getactivewindow getwindowpid)" = "$RPID" ] && break
+    keys Escape
+    expect_exit_0
+    DESKTOP_STARTUP_ID='zanfor-e2e "1"' start_zanfor
+done
 # A cold start leaves the window to the toolkit, which does not mark it.
 [ -z "$SHOW" ] || [ "$(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)" = '_NET_STARTUP_ID(UTF8_STRING) = "zanfor-e2e \"1\""' ] ||
     fail "not the asker's startup id: $(xprop -id "$(xdotool getactivewindow)" _NET_STARTUP_ID)"

@@ -72,10 +72,11 @@ int main(int argc, char *argv[])
     std::optional<ResidentSocket> socket;
     if (answer.mode == StartMode::Resident && !(socket = openResidentSocket()))
         return 1;
-    // The list is read while the toolkit starts, which takes longer.
-    SettingsReadAhead settings = SettingsReadAhead::start();
     endQuietlyWithoutDisplay("zanfor");
     QApplication app(argc, argv);
+    // The list is read while the windows are made, which takes longer. Not before the
+    // toolkit is up: it sets the C library's locale, which no other thread may use then.
+    SettingsReadAhead settings = SettingsReadAhead::start();
     displayReached();
     QApplication::setApplicationName(QStringLiteral("zanfor"));
     // Its desktop entry's name, which is also its AppStream id.

@@ -101,7 +101,7 @@ Resident::Resident(int listening, const QString &path, Options options, Settings
     });
     reapChildrenAutomatically();
     setProgramEnd([this] { endCycle(); });
-    mSettings.takeReadAhead(std::move(settings));
+    mSettings.useReadAhead(std::move(settings));
     prepareWindow();
     // The toolkit's Wayland client loads its buffer integration (EGL and the graphics
     // driver, some 35 ms) the first time a window with a frame is shown, which would

@@ -95,10 +95,10 @@ int main(int argc, char *argv[])
         QObject::connect(&resident, &Resident::unreachable, &app, &QCoreApplication::quit);
         return app.exec();
     }
-    SettingsSnapshot read;
-    read.takeReadAhead(std::move(settings));
+    SettingsSnapshot loaded;
+    loaded.useReadAhead(std::move(settings));
     frmMain window{frmMain::Prepared{}};
-    window.Form_Load(read);
+    window.Form_Load(loaded);
     window.show();
     return app.exec();
 }

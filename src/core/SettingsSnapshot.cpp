@@ -19,7 +19,7 @@ void SettingsSnapshot::keepReadAhead()
     mKept = true;
 }
 
-bool SettingsSnapshot::takeReadAhead(Init &Init1, LaunchList &list, const QString &path)
+bool SettingsSnapshot::loadFromReadAhead(Init &Init1, LaunchList &list, const QString &path)
 {
     std::optional<SettingsReadAhead::Read> read = mAhead.take();
     if (!read || read->init.filePath() != path || fileIdentityAt(path) != read->init.readIdentity())
@@ -50,7 +50,7 @@ void SettingsSnapshot::load(Init &Init1, LaunchList &list)
     }
     if (prefilled)
         list.clear();
-    if (takeReadAhead(Init1, list, path))
+    if (loadFromReadAhead(Init1, list, path))
         return;
     mKept = false;
     mLoaded = LoadSettingsGiving(Init1, list);

@@ -11,16 +11,16 @@
 #include <optional>
 #include <utility>
 
-/// A Zanfor's memory of its last load of the settings (or of a read ahead): the file's path and
-/// identity (device, inode, size, modification time to the nanosecond), what was read
-/// and the launch list. A cycle whose file is that file, unchanged, takes them instead
-/// of reading, parsing and decoding it again; any other file, or any change of its
-/// identity, is read as a start reads it. A read that failed is not kept.
+/// A Zanfor's memory of its last load of the settings, or of their read ahead: the
+/// file's path and identity (device, inode, size, modification time to the nanosecond,
+/// who may read it), what was read and the launch list. A cycle whose file is that file, unchanged, takes
+/// them instead of reading, parsing and decoding it again; any other file, or any change of its identity, is
+/// read as a start reads it. A read that failed is not kept.
 class SettingsSnapshot final {
 public:
     /// Takes the settings being read ahead: the next load() or prefill() waits for
     /// them and uses them when the file is still that file, unchanged.
-    void takeReadAhead(SettingsReadAhead &&ahead) { mAhead = std::move(ahead); }
+    void useReadAhead(SettingsReadAhead &&ahead) { mAhead = std::move(ahead); }
     /// As LoadSettings(Init1, list), from memory when the file is unchanged since the
     /// last load. Init1 then reads the file only if a save needs it.
     void load(Init &Init1, LaunchList &list);
@@ -30,7 +30,7 @@ public:
 
 private:
     void keepReadAhead();
-    bool takeReadAhead(Init &Init1, LaunchList &list, const QString &path);
+    bool loadFromReadAhead(Init &Init1, LaunchList &list, const QString &path);
 
     SettingsReadAhead mAhead;
     bool mKept = false;

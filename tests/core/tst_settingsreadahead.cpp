@@ -82,7 +82,7 @@ void TestSettingsReadAhead::theLoadTakesTheReadOnlyOfTheFileAsItIs()
     }();
 
     SettingsSnapshot snapshot;
-    snapshot.takeReadAhead(SettingsReadAhead::start());
+    snapshot.useReadAhead(SettingsReadAhead::start());
     afterTheRead();
     if (change == "rewritten") {
         QFile file(home.iniPath());
@@ -117,7 +117,7 @@ void TestSettingsReadAhead::aSaveAfterTheReadKeepsWhatItDoesNotKnow()
     Doubles doubles;
     home.writeIni(kRead);
     SettingsSnapshot snapshot;
-    snapshot.takeReadAhead(SettingsReadAhead::start());
+    snapshot.useReadAhead(SettingsReadAhead::start());
     Init init;
     LaunchList list;
     snapshot.load(init, list);

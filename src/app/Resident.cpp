@@ -18,8 +18,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-
 namespace {
 
 bool underWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -70,15 +68,13 @@ std::vector<int> Resident::greetWaitingAskers(int listening)
 {
     std::vector<int> greeted;
     for (;;) {
-        const Opened accepted = acceptLocalConnection(listening);
-        if (!accepted && accepted.outcome.error == EINTR)
-            continue;
+        const Opened accepted = acceptOwnUserConnection(listening);
         if (!accepted)
             return greeted; // none left, or none to be had now: the rest wait in the backlog
-        if (!isOwnUserPeer(accepted.fd) || !sendAllLocal(accepted.fd, ZANFOR_SHOW_STARTING, 100))
-            closeLocalSocket(accepted.fd);
-        else
+        if (sendAllLocal(accepted.fd, ZANFOR_SHOW_STARTING, 100))
             greeted.push_back(accepted.fd);
+        else
+            closeLocalSocket(accepted.fd);
     }
 }
 

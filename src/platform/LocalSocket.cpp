@@ -101,10 +101,18 @@ Opened connectLocalSocket(const QString &path, int timeoutMs)
     return closeAndFail(fd);
 }
 
-Opened acceptLocalConnection(int listening)
+Opened acceptOwnUserConnection(int listening)
 {
-    const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    return fd >= 0 ? Opened::descriptor(fd) : Opened::systemFailure(errno);
+    for (;;) {
+        const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED))
+            continue;
+        if (fd < 0)
+            return Opened::systemFailure(errno);
+        if (isOwnUserPeer(fd))
+            return Opened::descriptor(fd);
+        closeLocalSocket(fd);
+    }
 }
 
 std::optional<uid_t> peerUserId(int socket)

@@ -21,8 +21,9 @@
 Opened listenLocalSocket(const QString &path);
 /// Connects to whoever listens at path, waiting at most timeoutMs for room.
 Opened connectLocalSocket(const QString &path, int timeoutMs);
-/// A connection waiting on a listening socket; the error EAGAIN when there is none.
-Opened acceptLocalConnection(int listening);
+/// The next connection waiting on a listening socket from a process of this user;
+/// those of other users are closed on the way. The error EAGAIN when there is none.
+Opened acceptOwnUserConnection(int listening);
 /// The user id of the process at the other end, as it was when it connected or
 /// started listening.
 std::optional<uid_t> peerUserId(int socket);

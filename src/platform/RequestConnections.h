@@ -84,13 +84,9 @@ private:
     void acceptPending()
     {
         for (;;) {
-            const Opened accepted = acceptLocalConnection(mListening);
-            const int fd = accepted.fd;
+            const Opened accepted = acceptOwnUserConnection(mListening);
             if (!accepted) {
-                const int error = accepted.outcome.error;
-                if (error == EINTR || error == ECONNABORTED)
-                    continue;
-                if (isResourceShortage(error)) {
+                if (isResourceShortage(accepted.outcome.error)) {
                     // The connection waits in the backlog; the socket stays open.
                     mNotifier->setEnabled(false);
                     QTimer::singleShot(mLimits.retryMs, mNotifier, [this] {
@@ -100,11 +96,7 @@ private:
                 }
                 return;
             }
-            if (!isOwnUserPeer(fd)) {
-                closeLocalSocket(fd);
-                continue;
-            }
-            watch(fd);
+            watch(accepted.fd);
         }
     }
 

@@ -1,6 +1,7 @@
 // Loading and saving a launch list of 1,000, 10,000 and 32,767 items (or as many as
-// the arguments say): the load against reading the same file and splitting it into lines, the
-// save against the flushed replacement of the same bytes it cannot do without.
+// the arguments say): the load against reading the same file and splitting it into
+// lines, the save against the flushed replacement of the same bytes it cannot do
+// without.
 #include "platform/FileReplacement.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"

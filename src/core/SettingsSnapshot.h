@@ -13,9 +13,10 @@
 
 /// A Zanfor's memory of its last load of the settings, or of their read ahead: the
 /// file's path and identity (device, inode, size, modification time to the nanosecond,
-/// who may read it), what was read and the launch list. A cycle whose file is that file, unchanged, takes
-/// them instead of reading, parsing and decoding it again; any other file, or any change of its identity, is
-/// read as a start reads it. A read that failed is not kept.
+/// who may read it), what was read and the launch list. A cycle whose file is that
+/// file, unchanged, takes them instead of reading, parsing and decoding it again; any
+/// other file, or any change of its identity, is read as a start reads it. A read that
+/// failed is not kept.
 class SettingsSnapshot final {
 public:
     /// Takes the settings being read ahead: the next load() or prefill() waits for

@@ -4,8 +4,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/socket.h>

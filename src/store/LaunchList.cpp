@@ -49,11 +49,6 @@ LaunchList::StoredItems LaunchList::StoredItems::fromValues(std::vector<QString>
     return items;
 }
 
-void LaunchList::appendStoredValues(std::vector<QString> &&values)
-{
-    append(StoredItems::fromValues(std::move(values)));
-}
-
 void LaunchList::append(StoredItems &&items)
 {
     const int n = std::min(maxCount - count(), items.count());

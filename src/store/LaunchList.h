@@ -49,7 +49,6 @@ public:
     /// Appends at the end; refused (false) when the list is full.
     bool append(const LaunchItem &item);
     /// Appends items read from the settings file, as many as fit.
-    void appendStoredValues(std::vector<QString> &&values);
     void append(StoredItems &&items);
     /// Appends the items of other (this one empty or not), as many as fit.
     void appendItemsOf(const LaunchList &other);

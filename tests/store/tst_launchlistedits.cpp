@@ -90,7 +90,8 @@ void TestLaunchListEdits::firstRefusalWins()
 void TestLaunchListEdits::fullListRefusesOnlyANewItem()
 {
     LaunchList list;
-    list.appendStoredValues(std::vector<QString>(LaunchList::maxCount, QStringLiteral("A,/bin/a,/d")));
+    list.append(LaunchList::StoredItems::fromValues(
+        std::vector<QString>(LaunchList::maxCount, QStringLiteral("A,/bin/a,/d"))));
     QVERIFY(list.isFull());
     const LaunchItem item{QStringLiteral("B"), QStringLiteral("/bin/b"), QStringLiteral("/d")};
     QCOMPARE(checkLaunchItem(item, list, true),

@@ -95,7 +95,7 @@ void TestSettingsFile::launchValueSplitsAtFirstTwoCommas()
     QFETCH(QString, program);
     QFETCH(QString, directory);
     LaunchList list;
-    list.appendStoredValues({value});
+    list.append(LaunchList::StoredItems::fromValues({value}));
     const LaunchItem item = list.at(0);
     QCOMPARE(list.description(0), description);
     QCOMPARE(item.description, description);

@@ -1,6 +1,7 @@
 // From the launch command to the started program running, against a bare posix_spawn
 // of the same program; both wait for the program's report file. Alternating pairs,
 // medians of each.
+#include "platform/ProcessContext.h"
 #include "platform/ShellExecute.h"
 
 #include <QCoreApplication>
@@ -55,7 +56,8 @@ int main(int argc, char *argv[])
 
         QFile::remove(report);
         clock.restart();
-        if (ShellExecute(0, "Open", QString::fromLocal8Bit(probe), QString(), dir.path(), 1) < 32)
+        if (ShellExecute(0, "Open", QString::fromLocal8Bit(probe), QString(), dir.path(), 1,
+                         ProcessContext{}) < 32)
             return 1;
         waitFor(report);
         launch.push_back(clock.nsecsElapsed() / 1e6);

@@ -1,6 +1,7 @@
 // Opening the launcher and the configuration dialog with 10 and with 32,767 items on
 // the offscreen platform: from construction to the window's first paint, the list
 // already loaded (the cost of the windows alone). Medians of interleaved rounds.
+#include "core/Cycle.h"
 #include "core/Settings.h"
 #include "core/SharedState.h"
 #include "store/Init.h"
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
 
     struct Case {
         int items;
+        Cycle cycle;
         std::unique_ptr<LaunchList> list = std::make_unique<LaunchList>();
         std::unique_ptr<Init> init = std::make_unique<Init>();
         std::vector<double> launcher, configure;
@@ -80,7 +82,7 @@ int main(int argc, char *argv[])
         Case c;
         c.items = items;
         writeIni(folder + "/ZANFOR.INI", items);
-        LoadSettings(*c.init, *c.list);
+        LoadSettings(c.cycle, *c.init, *c.list);
         cases.push_back(std::move(c));
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
@@ -91,7 +93,7 @@ int main(int argc, char *argv[])
                 w->launchList().appendItemsOf(*c.list);
                 return w;
             });
-            const double d = openMs([&] { return new frmConfigure(*c.list, *c.init); });
+            const double d = openMs([&] { return new frmConfigure(c.cycle, *c.list, *c.init); });
             if (round > 0) { // the first round warms the caches
                 c.launcher.push_back(l);
                 c.configure.push_back(d);

@@ -1,7 +1,7 @@
 #include "app/Resident.h"
 
 #include "app/ShowHandshake.h"
-#include "core/SharedState.h"
+#include "core/Cycle.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/EndProgram.h"
 #include "platform/LocalSocket.h"
@@ -13,9 +13,11 @@
 #include "ui/WindowActivation.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QOpenGLContext>
 #include <QPixmapCache>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -46,6 +48,26 @@ Activation takeActivation(ProcessContext &asker)
         activation.token = takeEnvironmentEntry(*asker.environment, "XDG_ACTIVATION_TOKEN");
     }
     return activation;
+}
+
+// Every window of an ending cycle goes out of sight, and each modal dialog (a message
+// box, the file dialog, the editor, Configure) closes unanswered, innermost first, so
+// that the loop each runs returns as soon as control is back in it.
+void closeCycleWindows()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (int guard = 0; guard < windows.size(); ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->hide();
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
 }
 
 void replyStatus(int client, int status)
@@ -92,7 +114,7 @@ Resident::Resident(int listening, const QString &path, Options options, Settings
 {
     connect(new SocketFileWatch(localSocketName(path), this), &SocketFileWatch::lost, this, [this] {
         mUnreachable = true;
-        if (!cycleOpen())
+        if (!mCycle)
             Q_EMIT unreachable();
     });
     reapChildrenAutomatically();
@@ -112,8 +134,13 @@ Resident::~Resident()
     setProgramEnd({});
     if (mClient >= 0)
         closeLocalSocket(mClient);
-    clearAskerContext();
+    for (auto &[client, asker] : mWaiting)
+        closeLocalSocket(client);
+    frmAdd::unload();
+    mWindow.reset();
 }
+
+bool Resident::cycleOpen() const { return mCycle && !mCycle->ending; }
 
 void Resident::prepareWindow()
 {
@@ -142,6 +169,10 @@ void Resident::takeRequest(int client, ProcessContext &&asker)
 
 void Resident::serve(int client, ProcessContext &&asker)
 {
+    if (mCycle && mCycle->ending) {
+        mWaiting.emplace_back(client, std::move(asker));
+        return;
+    }
     if (cycleOpen()) {
         // One launcher at a time: the open one comes to the front instead.
         bringOpenLauncherForward(std::move(asker));
@@ -166,12 +197,13 @@ void Resident::beginCycle(int client, ProcessContext &&asker)
     mClientWatch = new QSocketNotifier(client, QSocketNotifier::Read, this);
     connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::endCycle);
     const Activation activation = takeActivation(asker);
-    setAskerContext(std::move(asker));
-    resetSharedState();
+    mCycle = std::make_unique<Cycle>();
+    mCycle->asker = std::move(asker);
+    mCycleLoopLevel = QThread::currentThread()->loopLevel();
     prepareWindow();
     frmMain *window = mWindow.get();
-    window->Form_Load(mSettings);
-    if (mWindow.get() != window || !cycleOpen())
+    window->Form_Load(*mCycle, mSettings);
+    if (!cycleOpen())
         return; // ended while the settings message was up
     showAsStartedProgram(window, activation.startupId, activation.token);
 }
@@ -180,29 +212,43 @@ void Resident::endCycle()
 {
     if (!cycleOpen())
         return;
-    // Every window of the cycle goes, as the process would with them.
-    frmAdd::unload();
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            window->hide();
-    if (mWindow)
-        mWindow.release()->deleteLater();
-    // The style caches what it draws under keys of each window's own palettes, which
-    // no later window has: kept, they would fill the cache to its limit.
-    QPixmapCache::clear();
-    // What the asker handed over goes with its launcher.
-    clearAskerContext();
+    // Called from anywhere: a key of the launcher, or the asker's going noticed inside
+    // the loop of a message box over the editor over Configure. Nothing is deleted
+    // here, where a caller on the stack may still use it.
+    mCycle->ending = true;
+    closeCycleWindows();
     mClientWatch->setEnabled(false);
     mClientWatch->deleteLater();
     mClientWatch = nullptr;
     replyStatus(mClient, 0);
     mClient = -1;
-    QTimer::singleShot(0, this, [this] {
-        if (mUnreachable) {
-            Q_EMIT unreachable();
-            return;
-        }
-        prepareWindow();
-        Q_EMIT cycleEnded();
-    });
+    QTimer::singleShot(0, this, &Resident::finishCycle);
+}
+
+void Resident::finishCycle()
+{
+    if (QThread::currentThread()->loopLevel() > mCycleLoopLevel) {
+        // A dialog's loop is still returning: after it.
+        QTimer::singleShot(1, this, &Resident::finishCycle);
+        return;
+    }
+    // What the code after a closed dialog opened on its way back closes too.
+    closeCycleWindows();
+    // Every window of the cycle goes, as the process would with them, and then what the
+    // asker handed over.
+    frmAdd::unload();
+    mWindow.reset();
+    // The style caches what it draws under keys of each window's own palettes, which
+    // no later window has: kept, they would fill the cache to its limit.
+    QPixmapCache::clear();
+    mCycle.reset();
+    if (mUnreachable) {
+        Q_EMIT unreachable();
+        return;
+    }
+    prepareWindow();
+    Q_EMIT cycleEnded();
+    std::vector<std::pair<int, ProcessContext>> waiting = std::exchange(mWaiting, {});
+    for (auto &[client, asker] : waiting)
+        serve(client, std::move(asker));
 }

@@ -10,10 +10,12 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class frmMain;
 class QSocketNotifier;
+struct Cycle;
 
 /// Where the resident listens: the user's private runtime folder. Empty when there
 /// is none to be had.
@@ -21,8 +23,14 @@ QString residentSocketPath();
 
 /// A resident Zanfor: the toolkit stays initialised and a launcher window stays
 /// built but hidden, and each request of zanfor-show runs one launcher cycle that
-/// behaves as a fresh start would, in the asker's process context. Only the user's
-/// own processes on the resident's own display are answered.
+/// behaves as a fresh start would, in the asker's process context: a Cycle made for
+/// that request, which its windows and the programs they start are given. Only the
+/// user's own processes on the resident's own display are answered.
+///
+/// A cycle ends as a fresh Zanfor's process would (its asker went, or the launcher
+/// ended): every dialog of it closes at once, unanswered, so that each modal loop on
+/// the stack returns; its windows are deleted only once control is back in the
+/// resident's own loop, and only then does the next cycle begin.
 class Resident final : public QObject {
     Q_OBJECT
 public:
@@ -51,8 +59,8 @@ public:
     /// Serves connections greeted before the resident was made as any other.
     void adopt(const std::vector<int> &connections);
 
-    /// Whether a launcher cycle is open now.
-    bool cycleOpen() const { return mClient >= 0; }
+    /// Whether a launcher cycle is open now (begun, and not ending).
+    bool cycleOpen() const;
 
 Q_SIGNALS:
     /// A cycle has ended and the next window is ready (for tests).
@@ -67,12 +75,19 @@ private:
     void beginCycle(int client, ProcessContext &&asker);
     void bringOpenLauncherForward(ProcessContext &&asker);
     void endCycle();
+    void finishCycle();
     void prepareWindow();
 
     Options mOptions;
     QByteArray mDisplay;
     RequestConnections<ShowRequestReader> mConnections;
     bool mUnreachable = false;
+    // The open or ending cycle; its windows go before it.
+    std::unique_ptr<Cycle> mCycle;
+    // The loop the cycle began in: its windows go once control is back there.
+    int mCycleLoopLevel = 0;
+    // Requests that came while a cycle was ending: served once it has.
+    std::vector<std::pair<int, ProcessContext>> mWaiting;
     std::unique_ptr<frmMain> mWindow;
     // The settings as last read, for a cycle whose file has not changed since.
     SettingsSnapshot mSettings;

@@ -1,6 +1,7 @@
 #include "ui/MAIN.h"
 #include "app/CommandLine.h"
 #include "app/Resident.h"
+#include "core/Cycle.h"
 #include "core/SettingsSnapshot.h"
 #include "platform/DisplayCheck.h"
 #include "platform/SocketActivation.h"
@@ -95,10 +96,12 @@ int main(int argc, char *argv[])
         QObject::connect(&resident, &Resident::unreachable, &app, &QCoreApplication::quit);
         return app.exec();
     }
+    // The one cycle of a fresh start: its asker is this process.
+    Cycle cycle;
     SettingsSnapshot loaded;
     loaded.useReadAhead(std::move(settings));
     frmMain window{frmMain::Prepared{}};
-    window.Form_Load(loaded);
+    window.Form_Load(cycle, loaded);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #include "core/Launching.h"
 
-#include "core/SharedState.h"
+#include "core/Cycle.h"
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopOpen.h"
 #include "platform/EndProgram.h"
@@ -13,10 +13,10 @@ namespace {
 
 constexpr int kShowNormal = 1;
 
-void finishLaunch(quint16 result)
+void finishLaunch(const Cycle &cycle, quint16 result)
 {
     if (result < 32) {
-        ReportLaunchError(result);
+        ReportLaunchError(cycle, result);
         return;
     }
     EndProgram();
@@ -50,35 +50,37 @@ QString launchErrorLine(quint16 code)
     }
 }
 
-void ReportLaunchError(quint16 code)
+void ReportLaunchError(const Cycle &cycle, quint16 code)
 {
     // A broken install is said as such, not as a missing file association.
     const QString failure = code == ShellCode::componentMissing ? desktopOpenFailure() : QString();
     const QString line = failure.isEmpty()
                              ? launchErrorLine(code)
                              : QStringLiteral("The component that opens documents is missing: ") + failure;
-    MsgBox(QStringLiteral("Couldn't launch application...") + gCRLF + line, MB_OK_EXCLAMATION, gMsgTitle);
+    MsgBox(QStringLiteral("Couldn't launch application...") + cycle.gCRLF + line, MB_OK_EXCLAMATION,
+           gMsgTitle);
     EndProgram();
 }
 
-void LaunchSelectedItem(quintptr ownerWindow, const LaunchList &list, int index)
+void LaunchSelectedItem(Cycle &cycle, quintptr ownerWindow, const LaunchList &list, int index)
 {
     const LaunchItem &item = list.at(index);
-    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), item.program, QString(), item.directory,
-                              kShowNormal));
+    finishLaunch(cycle, ShellExecute(ownerWindow, QStringLiteral("Open"), item.program, QString(),
+                                     item.directory, kShowNormal, cycle.asker));
 }
 
-QString taskManagerProgram()
+QString taskManagerProgram(const Cycle &cycle)
 {
     // The freedesktop menu files task managers (GNOME's, Plasma's, Xfce's, LXDE's)
     // under System and Monitor both. Looked for only when asked: a start reads no
     // folder of applications.
-    return gTaskManagerGiven ? gTaskManager
-                             : firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")});
+    return cycle.gTaskManagerGiven ? cycle.gTaskManager
+                                   : firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")},
+                                                        cycle.asker.environment);
 }
 
-void LaunchTaskManager(quintptr ownerWindow)
+void LaunchTaskManager(Cycle &cycle, quintptr ownerWindow)
 {
-    finishLaunch(ShellExecute(ownerWindow, QStringLiteral("Open"), taskManagerProgram(), QString(), QString(),
-                              kShowNormal));
+    finishLaunch(cycle, ShellExecute(ownerWindow, QStringLiteral("Open"), taskManagerProgram(cycle),
+                                     QString(), QString(), kShowNormal, cycle.asker));
 }

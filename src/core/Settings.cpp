@@ -1,6 +1,6 @@
 #include "core/Settings.h"
 
-#include "core/SharedState.h"
+#include "core/Cycle.h"
 #include "platform/MsgBox.h"
 #include "platform/WindowsDirectory.h"
 #include "store/Init.h"
@@ -11,42 +11,53 @@
 
 #include <algorithm>
 
-void LoadSettings(Init &Init1, LaunchList &list) { (void)LoadSettingsGiving(Init1, list); }
-
-LoadedSettings LoadSettingsGiving(Init &Init1, LaunchList &list)
+void nameSettingsFile(const Cycle &cycle, Init &Init1)
 {
-    gConfirmDeletes = kTrue;
+    Init1.setEnvironment(cycle.asker.environment);
+    Init1.setFileName(QStringLiteral("ZANFOR.INI"));
+    Init1.setSection(QStringLiteral("Settings"));
+}
+
+void LoadSettings(Cycle &cycle, Init &Init1, LaunchList &list)
+{
+    (void)LoadSettingsGiving(cycle, Init1, list);
+}
+
+LoadedSettings LoadSettingsGiving(Cycle &cycle, Init &Init1, LaunchList &list)
+{
+    cycle.gConfirmDeletes = kTrue;
+    nameSettingsFile(cycle, Init1);
     const LoadedSettings loaded = loadSettingsFile(Init1, list);
-    TakeLoadedSettings(loaded);
+    TakeLoadedSettings(cycle, loaded);
     if (loaded.readFailure)
-        MsgBox(QStringLiteral("The settings could not be read.") + gCRLF + *loaded.readFailure,
+        MsgBox(QStringLiteral("The settings could not be read.") + cycle.gCRLF + *loaded.readFailure,
                MB_OK_EXCLAMATION, gMsgTitle);
     return loaded;
 }
 
-void TakeLoadedSettings(const LoadedSettings &loaded)
+void TakeLoadedSettings(Cycle &cycle, const LoadedSettings &loaded)
 {
-    gCRLF = QStringLiteral("\r\n");
-    gWinDir = GetWindowsDirectory();
-    gLastSavedIndex = -1;
-    gMainListIndex = 0;
-    gEditIndex = -1;
-    gTaskManager = loaded.taskManager.value_or(QString());
-    gTaskManagerGiven = loaded.taskManager.has_value();
+    cycle.gCRLF = QStringLiteral("\r\n");
+    cycle.gWinDir = GetWindowsDirectory(cycle.asker.environment);
+    cycle.gLastSavedIndex = -1;
+    cycle.gMainListIndex = 0;
+    cycle.gEditIndex = -1;
+    cycle.gTaskManager = loaded.taskManager.value_or(QString());
+    cycle.gTaskManagerGiven = loaded.taskManager.has_value();
     // A missing or unreadable value keeps the safe side: ask before deleting.
-    gConfirmDeletes = loaded.confirmDeletes.value_or(kTrue);
-    gLastLoadedIndex = loaded.lastLoadedIndex;
+    cycle.gConfirmDeletes = loaded.confirmDeletes.value_or(kTrue);
+    cycle.gLastLoadedIndex = loaded.lastLoadedIndex;
 }
 
-Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen)
+Outcome SaveSettings(Cycle &cycle, Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen)
 {
-    const bool confirmDeletesChanged = gConfirmDeletes != confirmDeletesAtOpen;
-    if (Init1.readFailure() && (confirmDeletesChanged || gListChanged)) {
+    const bool confirmDeletesChanged = cycle.gConfirmDeletes != confirmDeletesAtOpen;
+    if (Init1.readFailure() && (confirmDeletesChanged || cycle.gListChanged)) {
         // Saving the list would replace a file whose list was never read.
         return Outcome::failure(
             QStringLiteral(
                 "The settings were not read when Zanfor started, so saving now would overwrite them.") +
-            gCRLF + QDir::toNativeSeparators(Init1.filePath()) + gCRLF +
+            cycle.gCRLF + QDir::toNativeSeparators(Init1.filePath()) + cycle.gCRLF +
             QStringLiteral("Start Zanfor again once the file can be read."));
     }
     SettingsWrite what;
@@ -54,13 +65,18 @@ Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesA
         const int answer = MsgBox(QStringLiteral("Do you want to save the 'Confirm Deletes' status?"),
                                   MB_YESNO_EXCLAMATION, QStringLiteral("Save Changes?"));
         if (answer == IDYES)
-            what.confirmDeletes = gConfirmDeletes;
+            what.confirmDeletes = cycle.gConfirmDeletes;
     }
-    what.writeList = gListChanged != 0;
-    what.lastKnownIndex = std::max(gLastLoadedIndex, gLastSavedIndex);
+    // A run that ends while the question is open ends as a fresh Zanfor killed there
+    // would: the question was not answered, and nothing is written.
+    if (cycle.ending)
+        return Outcome::failure(QStringLiteral("The launcher was closed before the settings were saved."));
+    what.writeList = cycle.gListChanged != 0;
+    what.lastKnownIndex = std::max(cycle.gLastLoadedIndex, cycle.gLastSavedIndex);
     if (const Outcome saved = writeSettingsFile(Init1, list, what); !saved)
-        return Outcome::failure(QStringLiteral("The settings could not be saved.") + gCRLF + saved.reason);
+        return Outcome::failure(QStringLiteral("The settings could not be saved.") + cycle.gCRLF +
+                                saved.reason);
     if (what.writeList)
-        gLastSavedIndex = std::max(gLastSavedIndex, static_cast<qint16>(list.count() - 1));
+        cycle.gLastSavedIndex = std::max(cycle.gLastSavedIndex, static_cast<qint16>(list.count() - 1));
     return Outcome::success();
 }

@@ -7,18 +7,23 @@
 
 class Init;
 class LaunchList;
+struct Cycle;
 
-/// Gives the shared variables their start values and reads ZANFOR.INI into them and
-/// into the (empty) launch list. A file that exists but cannot be read is said in a
-/// message box; the program then starts as without one.
-void LoadSettings(Init &Init1, LaunchList &list);
+/// Gives the cycle's shared variables their start values and reads the asker's
+/// ZANFOR.INI into them and into the (empty) launch list. A file that exists but
+/// cannot be read is said in a message box; the program then starts as without one.
+void LoadSettings(Cycle &cycle, Init &Init1, LaunchList &list);
 /// LoadSettings, giving what it read besides the list.
-LoadedSettings LoadSettingsGiving(Init &Init1, LaunchList &list);
+LoadedSettings LoadSettingsGiving(Cycle &cycle, Init &Init1, LaunchList &list);
 /// Sets the shared variables as LoadSettings does after a read that gave loaded.
-void TakeLoadedSettings(const LoadedSettings &loaded);
+void TakeLoadedSettings(Cycle &cycle, const LoadedSettings &loaded);
+/// Init1 as LoadSettings sets it up: ZANFOR.INI's Settings section, in the asker's
+/// settings folder.
+void nameSettingsFile(const Cycle &cycle, Init &Init1);
 
 /// Run by the configuration dialog's OK. Offers to save the Confirm Deletes state when
 /// it differs from its value when the dialog opened, and rewrites the launch list when
 /// it was changed. A failure gives the text to show, which says why; the file is
-/// then as it was. Nothing is saved in a run whose start-up read failed.
-Outcome SaveSettings(Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen);
+/// then as it was. Nothing is saved in a run whose start-up read failed, nor in one
+/// that is ending.
+Outcome SaveSettings(Cycle &cycle, Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen);

@@ -1,5 +1,6 @@
 #include "core/SettingsSnapshot.h"
 
+#include "core/Cycle.h"
 #include "core/Settings.h"
 #include "store/Init.h"
 
@@ -19,7 +20,7 @@ void SettingsSnapshot::keepReadAhead()
     mKept = true;
 }
 
-bool SettingsSnapshot::loadFromReadAhead(Init &Init1, LaunchList &list, const QString &path)
+bool SettingsSnapshot::loadFromReadAhead(Cycle &cycle, Init &Init1, LaunchList &list, const QString &path)
 {
     std::optional<SettingsReadAhead::Read> read = mAhead.take();
     if (!read || read->init.filePath() != path || fileIdentityAt(path) != read->init.readIdentity())
@@ -27,15 +28,15 @@ bool SettingsSnapshot::loadFromReadAhead(Init &Init1, LaunchList &list, const QS
     // Straight into the window's list: a start loads once, and keeps nothing.
     mKept = false;
     Init1 = std::move(read->init);
+    Init1.setEnvironment(cycle.asker.environment);
     list.append(std::move(read->contents.items));
-    TakeLoadedSettings(read->contents.loaded);
+    TakeLoadedSettings(cycle, read->contents.loaded);
     return true;
 }
 
-void SettingsSnapshot::load(Init &Init1, LaunchList &list)
+void SettingsSnapshot::load(Cycle &cycle, Init &Init1, LaunchList &list)
 {
-    Init1.setFileName(QStringLiteral("ZANFOR.INI"));
-    Init1.setSection(QStringLiteral("Settings"));
+    nameSettingsFile(cycle, Init1);
     const QString path = Init1.filePath();
     const bool prefilled = std::exchange(mPrefilled, nullptr) == &list;
     std::optional<Init> readAhead = std::exchange(mAheadInit, std::nullopt);
@@ -43,17 +44,19 @@ void SettingsSnapshot::load(Init &Init1, LaunchList &list)
         if (!prefilled)
             list.appendItemsOf(mList);
         // What the read ahead read is the file as it is: a save needs not read it again.
-        if (readAhead)
+        if (readAhead) {
             Init1 = std::move(*readAhead);
-        TakeLoadedSettings(mLoaded);
+            Init1.setEnvironment(cycle.asker.environment);
+        }
+        TakeLoadedSettings(cycle, mLoaded);
         return;
     }
     if (prefilled)
         list.clear();
-    if (loadFromReadAhead(Init1, list, path))
+    if (loadFromReadAhead(cycle, Init1, list, path))
         return;
     mKept = false;
-    mLoaded = LoadSettingsGiving(Init1, list);
+    mLoaded = LoadSettingsGiving(cycle, Init1, list);
     if (mLoaded.readFailure)
         return;
     mPath = path;

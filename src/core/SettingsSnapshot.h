@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+struct Cycle;
+
 /// A Zanfor's memory of its last load of the settings, or of their read ahead: the
 /// file's path and identity (device, inode, size, modification time to the nanosecond,
 /// who may read it), what was read and the launch list. A cycle whose file is that
@@ -22,16 +24,16 @@ public:
     /// Takes the settings being read ahead: the next load() or prefill() waits for
     /// them and uses them when the file is still that file, unchanged.
     void useReadAhead(SettingsReadAhead &&ahead) { mAhead = std::move(ahead); }
-    /// As LoadSettings(Init1, list), from memory when the file is unchanged since the
-    /// last load. Init1 then reads the file only if a save needs it.
-    void load(Init &Init1, LaunchList &list);
+    /// As LoadSettings(cycle, Init1, list), from memory when the file is unchanged
+    /// since the last load. Init1 then reads the file only if a save needs it.
+    void load(Cycle &cycle, Init &Init1, LaunchList &list);
     /// Fills the empty list of a window made ahead with the kept items, so that it is
     /// laid out before it is asked for; load() then keeps them if the file is unchanged.
     void prefill(LaunchList &list);
 
 private:
     void keepReadAhead();
-    bool loadFromReadAhead(Init &Init1, LaunchList &list, const QString &path);
+    bool loadFromReadAhead(Cycle &cycle, Init &Init1, LaunchList &list, const QString &path);
 
     SettingsReadAhead mAhead;
     bool mKept = false;

@@ -83,5 +83,5 @@ QStringList helpFileCandidates(const QString &name, const QString &executableFol
     if (name.contains(u'/'))
         return {name};
     return {executableFolder + u'/' + name, executableFolder + QStringLiteral("/../share/zanfor/") + name,
-            QFileInfo(profileFilePath(name)).absoluteFilePath()};
+            QFileInfo(profileFilePath(name, std::nullopt)).absoluteFilePath()};
 }

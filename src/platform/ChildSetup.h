@@ -13,6 +13,9 @@
 /// nothing but the system until it execs. Kept to plain data and inline functions:
 /// the module that opens documents, loaded on its own, applies it too.
 struct ChildSetup {
+    /// The asker's folder, where the program starts unless it is given one; null:
+    /// this process's own.
+    const char *folder = nullptr;
     bool hasStreams = false;       ///< false: keep this process's standard streams
     int streams[3] = {-1, -1, -1}; ///< -1: closed
     int fileMask = -1;             ///< -1: keep this one
@@ -37,6 +40,14 @@ inline void applyAskerAttributes(const ChildSetup &setup)
     for (int i = 0; i < setup.limitCount; ++i)
         (void)setrlimit(static_cast<__rlimit_resource>(setup.limits[i].resource),
                         &setup.limits[i].value); // see above
+}
+
+/// Into the asker's folder; to "/" when it has gone, as a fresh start in a folder
+/// that has gone would be left.
+inline void enterAskerFolder(const ChildSetup &setup)
+{
+    if (setup.folder && chdir(setup.folder) != 0)
+        (void)chdir("/"); // "/" is always there
 }
 
 /// The asker's standard input, output and error in place of this process's. Each is

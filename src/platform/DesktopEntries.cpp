@@ -1,6 +1,5 @@
 #include "platform/DesktopEntries.h"
 
-#include "platform/ProcessContext.h"
 #include "platform/ProfilePath.h"
 
 #include <QDir>
@@ -10,18 +9,21 @@
 
 namespace {
 
-QString variable(const char *name) { return QFile::decodeName(askerVariable(name)); }
+QString variable(const AskerEnvironment &environment, const char *name)
+{
+    return QFile::decodeName(askerVariable(environment, name));
+}
 
 // The Name[...] keys to look for, best first, for a locale such as "de_AT.UTF-8@euro":
 // lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang, as the desktop entry
 // specification orders them.
-QStringList localisedKeys(const QString &key)
+QStringList localisedKeys(const QString &key, const AskerEnvironment &environment)
 {
-    QString locale = variable("LC_ALL");
+    QString locale = variable(environment, "LC_ALL");
     if (locale.isEmpty())
-        locale = variable("LC_MESSAGES");
+        locale = variable(environment, "LC_MESSAGES");
     if (locale.isEmpty())
-        locale = variable("LANG");
+        locale = variable(environment, "LANG");
     QString modifier;
     if (const qsizetype at = locale.indexOf(u'@'); at >= 0) {
         modifier = locale.mid(at + 1);
@@ -81,13 +83,13 @@ QString entryId(const QString &folder, const QString &path)
 
 } // namespace
 
-QStringList applicationFolders()
+QStringList applicationFolders(const AskerEnvironment &environment)
 {
-    QString home = variable("XDG_DATA_HOME");
+    QString home = variable(environment, "XDG_DATA_HOME");
     if (!QDir::isAbsolutePath(home))
-        home = homeDirectory() + QStringLiteral("/.local/share");
+        home = homeDirectory(environment) + QStringLiteral("/.local/share");
     QStringList bases{home};
-    QString dirs = variable("XDG_DATA_DIRS");
+    QString dirs = variable(environment, "XDG_DATA_DIRS");
     if (dirs.isEmpty())
         dirs = QStringLiteral("/usr/local/share/:/usr/share/");
     for (const QString &dir : dirs.split(u':', Qt::SkipEmptyParts))
@@ -102,14 +104,14 @@ QStringList applicationFolders()
     return folders;
 }
 
-std::optional<DesktopEntry> readDesktopEntry(const QString &path)
+std::optional<DesktopEntry> readDesktopEntry(const QString &path, const AskerEnvironment &environment)
 {
     const std::optional<QHash<QString, QString>> group = entryGroup(path);
     if (!group)
         return std::nullopt;
     DesktopEntry entry;
     entry.type = group->value(QStringLiteral("Type"));
-    for (const QString &key : localisedKeys(QStringLiteral("Name"))) {
+    for (const QString &key : localisedKeys(QStringLiteral("Name"), environment)) {
         if (group->contains(key)) {
             entry.name = group->value(key);
             break;
@@ -120,10 +122,10 @@ std::optional<DesktopEntry> readDesktopEntry(const QString &path)
     return entry;
 }
 
-QString firstApplicationIn(const QStringList &categories)
+QString firstApplicationIn(const QStringList &categories, const AskerEnvironment &environment)
 {
     QSet<QString> seen;
-    for (const QString &folder : applicationFolders()) {
+    for (const QString &folder : applicationFolders(environment)) {
         QStringList paths;
         QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext())
@@ -134,7 +136,7 @@ QString firstApplicationIn(const QStringList &categories)
             if (seen.contains(id))
                 continue;
             seen.insert(id);
-            const std::optional<DesktopEntry> entry = readDesktopEntry(path);
+            const std::optional<DesktopEntry> entry = readDesktopEntry(path, environment);
             if (!entry || entry->hidden || entry->type != QLatin1String("Application"))
                 continue;
             if (std::all_of(categories.begin(), categories.end(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AskerEnvironment.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@
 /// important first: the "applications" folder of $XDG_DATA_HOME (~/.local/share),
 /// then of each of $XDG_DATA_DIRS (/usr/local/share, /usr/share), as the asker's
 /// environment gives them.
-QStringList applicationFolders();
+QStringList applicationFolders(const AskerEnvironment &environment);
 
 /// What Zanfor reads of a desktop entry (its [Desktop Entry] group).
 struct DesktopEntry {
@@ -20,9 +22,9 @@ struct DesktopEntry {
 };
 
 /// The entry in the file at path; nullopt when it is not a desktop entry.
-std::optional<DesktopEntry> readDesktopEntry(const QString &path);
+std::optional<DesktopEntry> readDesktopEntry(const QString &path, const AskerEnvironment &environment);
 
 /// The first installed application whose Categories hold every one of categories,
 /// searching applicationFolders() in order (an entry of an earlier folder hides one
 /// of the same id in a later one); empty when there is none.
-QString firstApplicationIn(const QStringList &categories);
+QString firstApplicationIn(const QStringList &categories, const AskerEnvironment &environment);

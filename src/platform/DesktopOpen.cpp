@@ -66,14 +66,14 @@ DesktopOpenLoad loadDesktopOpenModule(const QStringList &folders)
 
 QString desktopOpenFailure() { return installedModule().failure; }
 
-quint16 openWithDesktop(const QString &path, const QString &directory)
+quint16 openWithDesktop(const ProcessContext &asker, const QString &path, const QString &directory)
 {
     const DesktopOpenEntry entry = installedModule().entry;
     if (!entry) {
         std::fprintf(stderr, "zanfor: %s\n", qPrintable(installedModule().failure));
         return ShellCode::componentMissing;
     }
-    AskerLaunch launch = prepareAskerLaunch();
+    AskerLaunch launch = prepareAskerLaunch(asker);
     const DesktopOpenRequest request{&path, &directory, launch.environment(), &launch.setup};
     return entry(&request);
 }

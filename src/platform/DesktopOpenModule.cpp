@@ -25,7 +25,7 @@ template <typename T> struct GUnref {
 template <typename T> using GObjectPtr = std::unique_ptr<T, GUnref<T>>;
 
 struct ChildPreparation {
-    const char *directory = nullptr; // null: leave the entry's own Path in force
+    const char *directory = nullptr; // null: leave the entry's own Path, or this folder, in force
     const ChildSetup *setup = nullptr;
 };
 
@@ -34,8 +34,8 @@ struct ChildPreparation {
 void prepareChild(gpointer data)
 {
     const auto *preparation = static_cast<const ChildPreparation *>(data);
-    if (preparation->directory)
-        (void)chdir(preparation->directory);
+    if (preparation->directory && chdir(preparation->directory) != 0)
+        (void)chdir("/"); // the asker's folder has gone: as a fresh start there would be left
     detachChild();
     const ChildSetup &setup = *preparation->setup;
     applyAskerAttributes(setup);
@@ -120,12 +120,22 @@ void flushSessionBus()
     }
 }
 
+bool desktopEntryHasPath(GDesktopAppInfo *entry)
+{
+    char *path = g_desktop_app_info_get_string(entry, G_KEY_FILE_DESKTOP_KEY_PATH);
+    const bool has = path && *path;
+    g_free(path);
+    return has;
+}
+
 quint16 launch(GAppInfo *app, GList *uris, const QByteArray &directory, const DesktopOpenRequest &request)
 {
     ChildPreparation preparation;
     preparation.setup = request.setup;
     if (!directory.isEmpty())
         preparation.directory = directory.constData();
+    else if (!(G_IS_DESKTOP_APP_INFO(app) && desktopEntryHasPath(G_DESKTOP_APP_INFO(app))))
+        preparation.directory = request.setup->folder; // where the asker's own child would start
     const ChildSetup &setup = *request.setup;
     const auto stream = [&setup](int i) { return setup.hasStreams ? setup.streams[i] : -1; };
     GError *error = nullptr;

@@ -10,22 +10,23 @@
 
 namespace {
 
-QByteArray viewerProgram()
+QByteArray viewerProgram(const ProcessContext &asker)
 {
     const QString besideUs = QCoreApplication::applicationDirPath() + QStringLiteral("/zanfor-help");
-    return QFileInfo(besideUs).isExecutable() ? QFile::encodeName(besideUs) : findOnPath("zanfor-help");
+    return QFileInfo(besideUs).isExecutable() ? QFile::encodeName(besideUs)
+                                              : findOnPath(asker, "zanfor-help");
 }
 
 } // namespace
 
-void ShowHelp(const QString &helpFile, int context, const QString &title)
+void ShowHelp(const QString &helpFile, int context, const QString &title, const ProcessContext &asker)
 {
     if (platformDoubles().showHelp) {
         platformDoubles().showHelp(helpFile, context, title);
         return;
     }
     // A help key that does nothing looks like a broken key: what is wrong is said.
-    const QByteArray program = viewerProgram();
+    const QByteArray program = viewerProgram(asker);
     if (program.isEmpty()) {
         MsgBox(QStringLiteral("Help cannot be shown: the help viewer, zanfor-help, is not installed beside "
                               "Zanfor or on PATH."),
@@ -34,8 +35,9 @@ void ShowHelp(const QString &helpFile, int context, const QString &title)
     }
     // Started like any program Zanfor starts, so that the viewer, which may live on
     // for long after, holds nothing of Zanfor's but its environment.
-    const Outcome started = spawnDetached(program, {"--file", QFile::encodeName(helpFile), "--context",
-                                                    QByteArray::number(context), "--title", title.toUtf8()});
+    const Outcome started = spawnDetached(asker, program,
+                                          {"--file", QFile::encodeName(helpFile), "--context",
+                                           QByteArray::number(context), "--title", title.toUtf8()});
     if (!started)
         MsgBox(QStringLiteral("Help cannot be shown: %1 cannot be started: %2.")
                    .arg(QFile::decodeName(program), started.reason),

@@ -8,12 +8,6 @@ extern char **environ;
 
 namespace {
 
-ProcessContext &current()
-{
-    static ProcessContext context;
-    return context;
-}
-
 bool isEntryOf(const QByteArray &entry, QByteArrayView name)
 {
     return entry.size() > name.size() && entry.startsWith(name) && entry[name.size()] == '=';
@@ -21,42 +15,35 @@ bool isEntryOf(const QByteArray &entry, QByteArrayView name)
 
 } // namespace
 
-void setAskerContext(ProcessContext context)
+QByteArray askerVariable(const AskerEnvironment &environment, QByteArrayView name)
 {
-    current() = std::move(context);
-    const QByteArray &folder = current().folder;
-    if (folder.isEmpty() || chdir(folder.constData()) != 0)
-        (void)chdir("/"); // as a fresh start in a folder that has gone would be left
-}
-
-void clearAskerContext()
-{
-    current() = ProcessContext{};
-    (void)chdir("/"); // "/" is always there
-}
-
-QByteArray askerVariable(QByteArrayView name)
-{
-    const ProcessContext &context = current();
-    return context.environment ? variableOf(context, name) : qgetenv(name.toByteArray().constData());
-}
-
-QByteArray variableOf(const ProcessContext &context, QByteArrayView name)
-{
-    if (!context.environment)
-        return {};
+    if (!environment)
+        return qgetenv(name.toByteArray().constData());
     // The first entry wins, as getenv finds it.
-    for (const QByteArray &entry : *context.environment)
+    for (const QByteArray &entry : *environment)
         if (isEntryOf(entry, name))
             return entry.mid(name.size() + 1);
     return {};
 }
 
-AskerLaunch prepareAskerLaunch()
+QByteArray variableOf(const ProcessContext &context, QByteArrayView name)
 {
-    const ProcessContext &context = current();
+    return context.environment ? askerVariable(context.environment, name) : QByteArray();
+}
+
+QByteArray inAskerFolder(const ProcessContext &asker, const QByteArray &path)
+{
+    if (path.startsWith('/') || asker.folder.isEmpty())
+        return path;
+    return asker.folder + '/' + path;
+}
+
+AskerLaunch prepareAskerLaunch(const ProcessContext &context)
+{
     AskerLaunch launch;
     ChildSetup &setup = launch.setup;
+    if (!context.folder.isEmpty())
+        setup.folder = context.folder.constData();
     if (context.standardStreams) {
         setup.hasStreams = true;
         for (std::size_t i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AskerEnvironment.h"
 #include "platform/ChildSetup.h"
 #include "platform/UniqueDescriptor.h"
 
@@ -30,7 +31,7 @@ struct ResourceLimit {
 /// reaches the next and nothing grows over its uptime.
 struct ProcessContext {
     QByteArray folder;
-    std::optional<QList<QByteArray>> environment; ///< "NAME=value" entries
+    AskerEnvironment environment;
     std::optional<mode_t> fileMask;
     std::optional<int> niceValue;
     QList<ResourceLimit> limits;
@@ -38,21 +39,20 @@ struct ProcessContext {
     std::optional<std::array<UniqueDescriptor, 3>> standardStreams;
 };
 
-/// The context of the launcher now shown is this process's own unless set.
-/// Also moves this process into the asker's folder (or "/" where it cannot), so that
-/// relative names, the file dialog and started programs start from there.
-void setAskerContext(ProcessContext context);
-/// Back to this process's own, closing what the last asker handed over, in "/" so as
-/// to hold no folder of the last asker's.
-void clearAskerContext();
-
-/// A variable of the asker's environment; a null array when it has none of that name.
-QByteArray askerVariable(QByteArrayView name);
-/// A variable of context's environment, as askerVariable finds it there; a null array
-/// when the context carries no environment or none of that name.
+inline QByteArray askerVariable(const ProcessContext &asker, QByteArrayView name)
+{
+    return askerVariable(asker.environment, name);
+}
+/// A variable of context's environment only; a null array when the context carries
+/// no environment or none of that name.
 QByteArray variableOf(const ProcessContext &context, QByteArrayView name);
 
-/// What a program started now needs of the asker, made ready before the fork.
+/// path as the asker means it: a relative one is taken from the asker's folder, when
+/// the context has one (this process's own folder otherwise, as the system takes it).
+QByteArray inAskerFolder(const ProcessContext &asker, const QByteArray &path);
+
+/// What a program started now needs of the asker, made ready before the fork. Points
+/// into asker, which must outlive it.
 struct AskerLaunch {
     ChildSetup setup;
     /// Null-ended, pointing into the asker's context; this process's own environ
@@ -60,7 +60,7 @@ struct AskerLaunch {
     std::vector<char *> askerEnvironment;
     char **environment();
 };
-AskerLaunch prepareAskerLaunch();
+AskerLaunch prepareAskerLaunch(const ProcessContext &asker);
 
 /// Takes every entry of that name out of environment ("NAME=value" entries) and
 /// gives the value of the last, or an empty array where there is none.

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString homeDirectory()
+QString homeDirectory(const AskerEnvironment &environment)
 {
-    const QString home = QFile::decodeName(askerVariable("HOME"));
+    const QString home = QFile::decodeName(askerVariable(environment, "HOME"));
     if (!home.isEmpty())
         return home;
     if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
@@ -18,11 +18,11 @@ QString homeDirectory()
     return QStringLiteral("/");
 }
 
-QString profileFilePath(const QString &bareName)
+QString profileFilePath(const QString &bareName, const AskerEnvironment &environment)
 {
     // Qt's QStandardPaths accepts a relative XDG_CONFIG_HOME; the XDG rules say to ignore it.
-    QString base = QFile::decodeName(askerVariable("XDG_CONFIG_HOME"));
+    QString base = QFile::decodeName(askerVariable(environment, "XDG_CONFIG_HOME"));
     if (!QFileInfo(base).isAbsolute())
-        base = homeDirectory() + QStringLiteral("/.config");
+        base = homeDirectory(environment) + QStringLiteral("/.config");
     return base + QStringLiteral("/zanfor/") + bareName;
 }

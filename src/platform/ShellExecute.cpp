@@ -3,6 +3,7 @@
 #include "platform/PlatformDoubles.h"
 
 #include "platform/DesktopOpen.h"
+#include "platform/ProcessContext.h"
 #include "platform/ShellCodes.h"
 #include "platform/Spawn.h"
 
@@ -14,11 +15,12 @@
 
 namespace {
 
-quint16 startFile(const QString &file, const QString &parameters, const QString &directory)
+quint16 startFile(const ProcessContext &asker, const QString &file, const QString &parameters,
+                  const QString &directory)
 {
     if (file.isEmpty())
         return ShellCode::fileNotFound;
-    const QByteArray dir = QFile::encodeName(directory);
+    const QByteArray dir = inAskerFolder(asker, QFile::encodeName(directory));
     if (!directory.isEmpty()) {
         struct stat st {};
         if (stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -27,11 +29,11 @@ quint16 startFile(const QString &file, const QString &parameters, const QString 
 
     QByteArray path = QFile::encodeName(file);
     if (!path.contains('/')) {
-        path = findOnPath(path);
+        path = findOnPath(asker, path);
         if (path.isEmpty())
             return ShellCode::fileNotFound;
-    } else if (!path.startsWith('/') && !directory.isEmpty()) {
-        path = dir + '/' + path;
+    } else if (!path.startsWith('/')) {
+        path = directory.isEmpty() ? inAskerFolder(asker, path) : dir + '/' + path;
     }
 
     // posix_spawn says ENOENT both for a missing program and a missing directory,
@@ -40,24 +42,25 @@ quint16 startFile(const QString &file, const QString &parameters, const QString 
     if (stat(path.constData(), &st) != 0)
         return shellCodeForErrno(errno);
     if (path.endsWith(".desktop") || !S_ISREG(st.st_mode) || access(path.constData(), X_OK) != 0)
-        return openWithDesktop(QFile::decodeName(path), directory);
+        return openWithDesktop(asker, QFile::decodeName(path), QFile::decodeName(dir));
     // The parameters are one argument, as the old call passed them as one string.
     QList<QByteArray> arguments;
     if (!parameters.isEmpty())
         arguments << QFile::encodeName(parameters);
-    const Outcome started = spawnDetached(path, arguments, dir);
+    const Outcome started = spawnDetached(asker, path, arguments, dir);
     return started ? ShellCode::started : shellCodeForErrno(started.error);
 }
 
 } // namespace
 
 quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QString &file,
-                     const QString &parameters, const QString &directory, int showCommand)
+                     const QString &parameters, const QString &directory, int showCommand,
+                     const ProcessContext &asker)
 {
     if (platformDoubles().shellExecute)
         return platformDoubles().shellExecute(ownerWindow, operation, file, parameters, directory,
                                               showCommand);
     // Only "Open" is ever asked for; a started program's windows are the desktop's
     // to place, so the owner and the show command have nothing to steer here.
-    return startFile(file, parameters, directory);
+    return startFile(asker, file, parameters, directory);
 }

@@ -22,6 +22,7 @@ namespace {
         error = errno;
     detachChild();
     applyAskerAttributes(launch.setup);
+    enterAskerFolder(launch.setup);
     if (!error && directory && chdir(directory) != 0)
         error = errno;
     if (!error) {
@@ -38,8 +39,8 @@ namespace {
 
 } // namespace
 
-Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
-                      const QByteArray &directory)
+Outcome spawnDetached(const ProcessContext &asker, const QByteArray &program,
+                      const QList<QByteArray> &arguments, const QByteArray &directory)
 {
     QList<QByteArray> texts{program};
     texts += arguments;
@@ -47,7 +48,7 @@ Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &argume
     for (QByteArray &text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
-    AskerLaunch launch = prepareAskerLaunch();
+    AskerLaunch launch = prepareAskerLaunch(asker);
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
@@ -96,13 +97,14 @@ bool isExecutableFile(const QByteArray &path)
 
 } // namespace
 
-QByteArray findOnPath(const QByteArray &name)
+QByteArray findOnPath(const ProcessContext &asker, const QByteArray &name)
 {
-    QByteArray path = askerVariable("PATH");
+    QByteArray path = askerVariable(asker, "PATH");
     if (path.isNull())
         path = "/usr/local/bin:/usr/bin:/bin";
     for (const QByteArray &entry : path.split(':')) {
-        const QByteArray candidate = (entry.isEmpty() ? QByteArray(".") : entry) + '/' + name;
+        const QByteArray candidate =
+            inAskerFolder(asker, (entry.isEmpty() ? QByteArray(".") : entry) + '/' + name);
         if (isExecutableFile(candidate))
             return candidate;
     }

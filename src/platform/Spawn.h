@@ -3,18 +3,20 @@
 #include "platform/Outcome.h"
 
 #include <QByteArray>
+
+struct ProcessContext;
 #include <QList>
 
 /// Starts program (a path) with arguments, without waiting for it, the way every
 /// program Zanfor starts is started: a session of its own, default handling of
 /// every signal, an empty signal mask, no descriptors but 0, 1 and 2, and otherwise
-/// what the asker's own child would have (see ProcessContext.h). It outlives Zanfor. A non-empty directory
-/// becomes its working directory. Fails with the system's error when it could not be
-/// started (the exec or the change of directory failed in the child too).
-Outcome spawnDetached(const QByteArray &program, const QList<QByteArray> &arguments,
-                      const QByteArray &directory = {});
+/// what the asker's own child would have (see ProcessContext.h). It outlives Zanfor. A
+/// non-empty directory becomes its working directory, else it starts in the asker's. Fails with the system's
+/// error when it could not be started (the exec or the change of directory failed in the child too).
+Outcome spawnDetached(const ProcessContext &asker, const QByteArray &program,
+                      const QList<QByteArray> &arguments, const QByteArray &directory = {});
 
-/// What a POSIX shell would run for a name without a slash: the first executable
-/// file of that name along PATH (an empty entry is the current directory); empty
+/// What a POSIX shell of the asker's would run for a name without a slash: the first
+/// executable file of that name along its PATH (an empty entry is its folder); empty
 /// when there is none.
-QByteArray findOnPath(const QByteArray &name);
+QByteArray findOnPath(const ProcessContext &asker, const QByteArray &name);

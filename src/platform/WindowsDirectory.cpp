@@ -2,4 +2,4 @@
 
 #include "platform/ProfilePath.h"
 
-QString GetWindowsDirectory() { return homeDirectory(); }
+QString GetWindowsDirectory(const AskerEnvironment &environment) { return homeDirectory(environment); }

@@ -21,6 +21,8 @@ void Init::setFileName(const QString &fileName)
 
 void Init::setSection(const QString &section) { mSection = section; }
 
+void Init::setEnvironment(AskerEnvironment environment) { mEnvironment = std::move(environment); }
+
 // Copied into the same buffer each time: a load or save names thousands of keys.
 void Init::setKey(QStringView key)
 {
@@ -29,7 +31,10 @@ void Init::setKey(QStringView key)
     std::copy(key.begin(), key.end(), mKey.begin());
 }
 
-QString Init::filePath() const { return mFileName.contains(u'/') ? mFileName : profileFilePath(mFileName); }
+QString Init::filePath() const
+{
+    return mFileName.contains(u'/') ? mFileName : profileFilePath(mFileName, mEnvironment);
+}
 
 IniDocument &Init::document()
 {

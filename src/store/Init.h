@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AskerEnvironment.h"
 #include "platform/FileReplacement.h"
 #include "platform/Outcome.h"
 #include "store/IniDocument.h"
@@ -30,6 +31,9 @@ public:
 
     void setFileName(const QString &fileName);
     void setSection(const QString &section);
+    /// Whose file a bare file name names: the asker's environment gives the folder.
+    /// This process's own unless set.
+    void setEnvironment(AskerEnvironment environment);
     void setKey(QStringView key);
 
     /// The current key's value; empty when the file, the section or the key is missing.
@@ -63,6 +67,7 @@ private:
     IniDocument &document();
 
     QString mFileName;
+    AskerEnvironment mEnvironment;
     QString mSection;
     QString mKey;
     // Matches no file on disk.

@@ -26,10 +26,12 @@ QPointer<frmAdd> &instance()
 
 } // namespace
 
-frmAdd &frmAdd::form()
+frmAdd &frmAdd::form(Cycle &cycle)
 {
     if (!instance())
         instance() = new frmAdd();
+    instance()->mCycle = &cycle;
+    instance()->CMDialog1.setAsker(cycle.asker);
     return *instance();
 }
 
@@ -38,7 +40,7 @@ void frmAdd::unload() { delete instance().data(); }
 frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Add"));
-    setUpWindow(this, 6315, 2055);
+    setUpWindow(this, 6315, 2055, [this]() -> const ProcessContext & { return mCycle->asker; });
 
     const std::array<QString, 3> captions{QStringLiteral("&Item Description:"),
                                           QStringLiteral("&Path && Filename:"),
@@ -156,7 +158,7 @@ void frmAdd::takeProgram(const QString &path)
     txtFilename->setText(path);
     if (!isDesktopEntryPath(path) || !txtDesc->text().isEmpty())
         return;
-    if (const std::optional<DesktopEntry> entry = readDesktopEntry(path))
+    if (const std::optional<DesktopEntry> entry = readDesktopEntry(path, mCycle->asker.environment))
         txtDesc->setText(entry->name);
 }
 
@@ -182,7 +184,7 @@ void frmAdd::cmdWhat_Click(int index)
         BrowseForProgram();
         break;
     case 3:
-        ShowHelpTopic(300);
+        ShowHelpTopic(*mCycle, 300);
         break;
     }
 }
@@ -208,12 +210,12 @@ void frmAdd::CommitItem()
 
 void frmAdd::BrowseForProgram()
 {
-    if (const std::optional<QString> chosen = ChooseFileToOpen())
+    if (const std::optional<QString> chosen = ChooseFileToOpen(*mCycle))
         takeProgram(*chosen);
 }
 
 void frmAdd::txtDir_Change()
 {
     if (txtDir->text().isEmpty() && mCtrlDown)
-        txtDir->setText(gWinDir.section(QChar(0), 0, 0));
+        txtDir->setText(mCycle->gWinDir.section(QChar(0), 0, 0));
 }

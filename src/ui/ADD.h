@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SharedState.h"
+#include "core/Cycle.h"
 #include "store/LaunchListEdits.h"
 #include "ui/CommonDialog.h"
 
@@ -20,8 +20,8 @@ class QPushButton;
 class frmAdd final : public QDialog {
     Q_OBJECT
 public:
-    /// The editor, created hidden if it does not exist.
-    static frmAdd &form();
+    /// The editor of cycle, created hidden if it does not exist.
+    static frmAdd &form(Cycle &cycle);
     /// Destroys the editor now, if it exists.
     static void unload();
 
@@ -58,4 +58,5 @@ private:
     static bool isDesktopEntryPath(const QString &path);
 
     ItemCheck mCheck;
+    Cycle *mCycle = nullptr; // the one form() was last asked for
 };

@@ -1,7 +1,7 @@
 #include "ui/CONFIG.h"
 
+#include "core/Cycle.h"
 #include "core/Settings.h"
-#include "core/SharedState.h"
 #include "platform/MsgBox.h"
 #include "store/LaunchList.h"
 #include "store/LaunchListEdits.h"
@@ -21,11 +21,11 @@
 #include <QListView>
 #include <QPushButton>
 
-frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
-    : QDialog(parent), mLaunchList(launchList), mInit1(Init1)
+frmConfigure::frmConfigure(Cycle &cycle, LaunchList &launchList, Init &Init1, QWidget *parent)
+    : QDialog(parent), mCycle(cycle), mLaunchList(launchList), mInit1(Init1)
 {
     setWindowTitle(QStringLiteral("Configure"));
-    setUpWindow(this, 3975, 4320);
+    setUpWindow(this, 3975, 4320, [this]() -> const ProcessContext & { return mCycle.asker; });
 
     lstLaunchList = listBox(this, &mLaunchList, twipsRect(360, 360, 3255, 1590), 41021);
     Label1 = new QLabel(QStringLiteral("&Launch List:"), this);
@@ -76,14 +76,14 @@ frmConfigure::frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent)
 void frmConfigure::Form_Load()
 {
     centreOnScreen(this);
-    chkConfDeletes->setChecked(gConfirmDeletes != 0);
+    chkConfDeletes->setChecked(mCycle.gConfirmDeletes != 0);
     // Taken from the box, not from the file's value: ConfirmDeletes=5 opens checked,
     // and toggling twice must then come back to the same -1.
     mConfirmDeletesAtOpen = chkConfDeletes->isChecked() ? kTrue : kFalse;
-    gConfirmDeletes = mConfirmDeletesAtOpen;
-    gListChanged = kFalse;
-    if (mLaunchList.count() > gMainListIndex)
-        selectEntry(gMainListIndex);
+    mCycle.gConfirmDeletes = mConfirmDeletesAtOpen;
+    mCycle.gListChanged = kFalse;
+    if (mLaunchList.count() > mCycle.gMainListIndex)
+        selectEntry(mCycle.gMainListIndex);
     lstLaunchList->setFocus(Qt::OtherFocusReason);
     lstLaunchList_Click();
 }
@@ -122,7 +122,10 @@ void frmConfigure::showEvent(QShowEvent *event)
     Form_Activate();
 }
 
-void frmConfigure::chkConfDeletes_Click() { gConfirmDeletes = chkConfDeletes->isChecked() ? kTrue : kFalse; }
+void frmConfigure::chkConfDeletes_Click()
+{
+    mCycle.gConfirmDeletes = chkConfDeletes->isChecked() ? kTrue : kFalse;
+}
 
 void frmConfigure::cmdLLAction_Click(int index)
 {
@@ -143,9 +146,9 @@ void frmConfigure::cmdLLAction_Click(int index)
 
 void frmConfigure::showEditor(int editIndex)
 {
-    gEditIndex = static_cast<qint16>(editIndex);
+    mCycle.gEditIndex = static_cast<qint16>(editIndex);
     const bool isNew = editIndex == -1;
-    frmAdd &editor = frmAdd::form();
+    frmAdd &editor = frmAdd::form(mCycle);
     // A dialog of Configure's, as Configure is of the launcher: the window manager or
     // compositor keeps it above Configure and knows whose it is.
     if (editor.parentWidget() != this)
@@ -160,8 +163,8 @@ void frmConfigure::showEditor(int editIndex)
         const LaunchItem item = editor.item();
         selectEntry(isNew ? addLaunchItem(mLaunchList, item, listIndex())
                           : replaceLaunchItem(mLaunchList, editIndex, item));
-        gEditIndex = -1;
-        gListChanged = kTrue;
+        mCycle.gEditIndex = -1;
+        mCycle.gListChanged = kTrue;
     }
     Form_Activate();
 }
@@ -169,13 +172,13 @@ void frmConfigure::showEditor(int editIndex)
 void frmConfigure::deleteSelectedItem()
 {
     const int index = listIndex();
-    if (gConfirmDeletes != 0) {
-        const QString text = QStringLiteral("Are you sure you want to delete the item:") + gCRLF + gCRLF +
-                             mLaunchList.description(index);
+    if (mCycle.gConfirmDeletes != 0) {
+        const QString text = QStringLiteral("Are you sure you want to delete the item:") + mCycle.gCRLF +
+                             mCycle.gCRLF + mLaunchList.description(index);
         if (MsgBox(text, MB_YESNO_EXCLAMATION, QStringLiteral("Delete Item")) != IDYES)
             return;
     }
-    gListChanged = kTrue;
+    mCycle.gListChanged = kTrue;
     selectEntry(deleteLaunchItem(mLaunchList, index));
     lstLaunchList_Click();
 }
@@ -183,13 +186,15 @@ void frmConfigure::deleteSelectedItem()
 void frmConfigure::cmdChoice_Click(int index)
 {
     if (index == 1) {
-        ShowHelpTopic(250);
+        ShowHelpTopic(mCycle, 250);
         return;
     }
-    const Outcome saved = SaveSettings(mInit1, mLaunchList, mConfirmDeletesAtOpen);
+    const Outcome saved = SaveSettings(mCycle, mInit1, mLaunchList, mConfirmDeletesAtOpen);
     if (!saved) {
-        // Everything stays as it is, so the user can mend the cause and press OK again.
-        MsgBox(saved.reason, MB_OK_EXCLAMATION, gMsgTitle);
+        // Everything stays as it is, so the user can mend the cause and press OK again;
+        // an ending run has no one to tell.
+        if (!mCycle.ending)
+            MsgBox(saved.reason, MB_OK_EXCLAMATION, gMsgTitle);
         return;
     }
     accept();

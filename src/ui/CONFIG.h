@@ -4,6 +4,7 @@
 
 #include <array>
 
+struct Cycle;
 class Init;
 class LaunchList;
 class QCheckBox;
@@ -18,7 +19,7 @@ class QPushButton;
 class frmConfigure final : public QDialog {
     Q_OBJECT
 public:
-    frmConfigure(LaunchList &launchList, Init &Init1, QWidget *parent = nullptr);
+    frmConfigure(Cycle &cycle, LaunchList &launchList, Init &Init1, QWidget *parent = nullptr);
 
     /// The selected entry of lstLaunchList, -1 when none.
     int listIndex() const;
@@ -48,6 +49,7 @@ private:
     void deleteSelectedItem();
     void selectEntry(int index);
 
+    Cycle &mCycle;
     LaunchList &mLaunchList; // lstLaunchList shows it
     Init &mInit1;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct ProcessContext;
+
 /// The common-dialog component: set its properties, then start an action.
 /// Action 6 shows help (HelpCommand 1: the topic HelpContext of HelpFile);
 /// action 1 shows the open-file dialog and puts the chosen file's full path in
@@ -22,6 +24,13 @@ public:
     QString Filter;
     QString Filename;
 
+    /// Whose help viewer and files: the asker's, which must outlive the component's
+    /// use. This process's own until set.
+    void setAsker(const ProcessContext &asker) { mAsker = &asker; }
+
     /// Starts an action; false when it failed (a cancel counts only with CancelError).
     bool Action(int action);
+
+private:
+    const ProcessContext *mAsker = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/FileDialog.h"
 
 #include "platform/DesktopEntries.h"
+#include "platform/ProcessContext.h"
 
 #include "platform/PlatformDoubles.h"
 
@@ -32,7 +33,7 @@ QStringList qtNameFilters(const QString &oldFilter)
     return filters;
 }
 
-std::optional<QString> chooseExistingFile(const QString &oldFilter)
+std::optional<QString> chooseExistingFile(const QString &oldFilter, const ProcessContext &asker)
 {
     if (platformDoubles().chooseFile)
         return platformDoubles().chooseFile(oldFilter);
@@ -40,10 +41,12 @@ std::optional<QString> chooseExistingFile(const QString &oldFilter)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(oldFilter));
+    if (!asker.folder.isEmpty())
+        dialog.setDirectory(QFile::decodeName(asker.folder));
     // Where the installed applications are, one click away: their desktop entries
     // make items with their names.
     QList<QUrl> places = dialog.sidebarUrls();
-    for (const QString &folder : applicationFolders())
+    for (const QString &folder : applicationFolders(asker.environment))
         if (QFileInfo(folder).isDir())
             places << QUrl::fromLocalFile(folder);
     dialog.setSidebarUrls(places);

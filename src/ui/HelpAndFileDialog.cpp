@@ -3,9 +3,9 @@
 #include "ui/ADD.h"
 #include "ui/CommonDialog.h"
 
-void ShowHelpTopic(int context)
+void ShowHelpTopic(Cycle &cycle, int context)
 {
-    CommonDialog &dialog = frmAdd::form().CMDialog1;
+    CommonDialog &dialog = frmAdd::form(cycle).CMDialog1;
     dialog.DialogTitle = QStringLiteral("Zanfor Help");
     dialog.HelpCommand = CommonDialog::kHelpContext;
     dialog.HelpContext = context;
@@ -13,9 +13,9 @@ void ShowHelpTopic(int context)
     dialog.Action(CommonDialog::kActionHelp);
 }
 
-std::optional<QString> ChooseFileToOpen()
+std::optional<QString> ChooseFileToOpen(Cycle &cycle)
 {
-    CommonDialog &dialog = frmAdd::form().CMDialog1;
+    CommonDialog &dialog = frmAdd::form(cycle).CMDialog1;
     dialog.CancelError = true;
     dialog.Filter = QStringLiteral("All Files (*.*)|*.*");
     if (!dialog.Action(CommonDialog::kActionOpen))

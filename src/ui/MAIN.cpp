@@ -1,9 +1,9 @@
 #include "ui/MAIN.h"
 
+#include "core/Cycle.h"
 #include "core/Launching.h"
 #include "core/Settings.h"
 #include "core/SettingsSnapshot.h"
-#include "core/SharedState.h"
 #include "platform/EndProgram.h"
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
@@ -38,12 +38,12 @@ QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, 
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : frmMain(Prepared{}, parent) { Form_Load(); }
+frmMain::frmMain(Cycle &cycle, QWidget *parent) : frmMain(Prepared{}, parent) { Form_Load(cycle); }
 
 frmMain::frmMain(Prepared, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zanfor"));
-    setUpWindow(this, 3975, 4230);
+    setUpWindow(this, 3975, 4230, [this]() -> const ProcessContext & { return mCycle->asker; });
     buildLayout();
 }
 
@@ -107,24 +107,26 @@ void frmMain::buildLayout()
         watched->installEventFilter(this);
     connect(lstMainLaunch, &QListView::doubleClicked, this, &frmMain::lstMainLaunch_DblClick);
     connect(cmdLaunch, &QPushButton::clicked, this, &frmMain::cmdLaunch_Click);
-    connect(cmdTaskMan, &QPushButton::clicked, this, [this] { LaunchTaskManager(winId()); });
+    connect(cmdTaskMan, &QPushButton::clicked, this, [this] { LaunchTaskManager(*mCycle, winId()); });
     connect(cmdListSetup, &QPushButton::clicked, this, &frmMain::cmdListSetup_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmMain::cmdHelp_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMain::cmdCancel_Click);
     useAccessKeys(this);
 }
 
-void frmMain::Form_Load()
+void frmMain::Form_Load(Cycle &cycle)
 {
+    mCycle = &cycle;
     centreOnScreen(this);
-    LoadSettings(mInit1, mLaunchList);
+    LoadSettings(cycle, mInit1, mLaunchList);
     cmdLaunch->setEnabled(false);
 }
 
-void frmMain::Form_Load(SettingsSnapshot &snapshot)
+void frmMain::Form_Load(Cycle &cycle, SettingsSnapshot &snapshot)
 {
+    mCycle = &cycle;
     centreOnScreen(this);
-    snapshot.load(mInit1, mLaunchList);
+    snapshot.load(cycle, mInit1, mLaunchList);
     cmdLaunch->setEnabled(false);
 }
 
@@ -150,7 +152,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn)
             lstMainLaunch_GotFocus();
         else if (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress)
-            gMainListIndex = static_cast<qint16>(listIndex());
+            mCycle->gMainListIndex = static_cast<qint16>(listIndex());
     } else if (event->type() == QEvent::FocusIn) {
         cmdButton_GotFocus();
     }
@@ -167,8 +169,8 @@ void frmMain::cmdButton_GotFocus()
 
 void frmMain::lstMainLaunch_GotFocus()
 {
-    if (listIndex() == -1 && gMainListIndex < mLaunchList.count())
-        setListIndex(gMainListIndex);
+    if (listIndex() == -1 && mCycle->gMainListIndex < mLaunchList.count())
+        setListIndex(mCycle->gMainListIndex);
     cmdLaunch->setEnabled(true);
     cmdLaunch->setDefault(true);
 }
@@ -179,16 +181,16 @@ void frmMain::lstMainLaunch_DblClick() { cmdLaunch_Click(); }
 void frmMain::cmdLaunch_Click()
 {
     if (listIndex() > -1)
-        LaunchSelectedItem(winId(), mLaunchList, listIndex());
+        LaunchSelectedItem(*mCycle, winId(), mLaunchList, listIndex());
 }
 
 void frmMain::cmdListSetup_Click()
 {
-    frmConfigure dialog(mLaunchList, mInit1, this);
+    frmConfigure dialog(*mCycle, mLaunchList, mInit1, this);
     dialog.exec();
 }
 
-void frmMain::cmdHelp_Click() { ShowHelpTopic(100); }
+void frmMain::cmdHelp_Click() { ShowHelpTopic(*mCycle, 100); }
 
 void frmMain::cmdCancel_Click() { EndProgram(); }
 

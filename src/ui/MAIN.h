@@ -7,6 +7,7 @@
 
 #include <array>
 
+struct Cycle;
 class QGroupBox;
 class SettingsSnapshot;
 class QLabel;
@@ -15,24 +16,28 @@ class QPushButton;
 
 /// The launcher window. Launch is enabled, and is the default button, only while the
 /// list form holds: from the moment the list takes the focus until Task Manager,
-/// Cancel or Configure... takes it. The list's selection is remembered in
+/// Cancel or Configure... takes it. The list's selection is remembered in the cycle's
 /// gMainListIndex across those changes.
 class frmMain final : public QDialog {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
-    /// Built but not loaded, for a resident Zanfor to have ready: Form_Load, when the
-    /// launcher is asked for, reads the settings as a start does.
+    /// Built and loaded for cycle, which must outlive it.
+    explicit frmMain(Cycle &cycle, QWidget *parent = nullptr);
+    /// Built but not loaded, for a Zanfor to make while the settings are read or before
+    /// it is asked for: Form_Load, when the launcher is asked for, reads the settings
+    /// as a start does. The window serves that one cycle.
     struct Prepared {};
     explicit frmMain(Prepared, QWidget *parent = nullptr);
-    void Form_Load();
+    void Form_Load(Cycle &cycle);
     /// As Form_Load, taking the settings from snapshot when the file is unchanged.
-    void Form_Load(SettingsSnapshot &snapshot);
+    void Form_Load(Cycle &cycle, SettingsSnapshot &snapshot);
     /// Lays the list's rows out now, while the window is hidden, so that showing it
     /// does not.
     void layOutListAhead();
 
     LaunchList &launchList() { return mLaunchList; }
+    /// The run the window serves, from Form_Load on.
+    const Cycle &cycle() const { return *mCycle; }
     Init &Init1() { return mInit1; }
     /// The selected row of lstMainLaunch, -1 when nothing is selected.
     int listIndex() const;
@@ -66,4 +71,5 @@ private:
 
     LaunchList mLaunchList;
     Init mInit1;
+    Cycle *mCycle = nullptr; // from Form_Load on
 };

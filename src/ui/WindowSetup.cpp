@@ -26,7 +26,9 @@ namespace {
 // F1 opens help at the topic of the control that has the focus, in every window.
 class HelpKey final : public QObject {
 public:
-    explicit HelpKey(QWidget *window) : QObject(window), mWindow(window) {}
+    HelpKey(QWidget *window, AskerOf askerOf) : QObject(window), mWindow(window), mAskerOf(std::move(askerOf))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -38,12 +40,13 @@ protected:
             return false;
         const QWidget *focus = mWindow->focusWidget();
         const int context = focus ? focus->property(kHelpContext).toInt() : 0;
-        ShowHelp(QStringLiteral("ZANFOR.HLP"), context, QStringLiteral("Zanfor Help"));
+        ShowHelp(QStringLiteral("ZANFOR.HLP"), context, QStringLiteral("Zanfor Help"), mAskerOf());
         return true;
     }
 
 private:
     QWidget *mWindow;
+    AskerOf mAskerOf;
 };
 
 } // namespace
@@ -67,7 +70,7 @@ QFont sansSerif(double points, bool bold)
     return font;
 }
 
-void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
+void setUpWindow(QDialog *window, int widthTwips, int heightTwips, AskerOf askerOf)
 {
     // The layouts were made for this font and size; the desktop's larger default
     // would not fit the captions into their boxes.
@@ -85,7 +88,7 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips)
     if (!window->parentWidget())
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
-    window->installEventFilter(new HelpKey(window));
+    window->installEventFilter(new HelpKey(window, std::move(askerOf)));
 }
 
 void centreOnScreen(QWidget *window) { centreFrameOnScreen(window); }

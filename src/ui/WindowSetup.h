@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+struct ProcessContext;
+
 class QDialog;
 class QFont;
 class QIcon;
@@ -12,9 +16,10 @@ class QString;
 class QWidget;
 
 /// What every Zanfor window shares: a fixed client size in twips, the grey fill,
-/// the icon, F1 for help at the focused control's topic, and a place centred on
-/// the screen.
-void setUpWindow(QDialog *window, int widthTwips, int heightTwips);
+/// the icon, F1 for help at the focused control's topic, shown for the asker that
+/// askerOf gives at the time, and a place centred on the screen.
+using AskerOf = std::function<const ProcessContext &()>;
+void setUpWindow(QDialog *window, int widthTwips, int heightTwips, AskerOf askerOf);
 void centreOnScreen(QWidget *window);
 
 /// Zanfor's icon, for the windows and the application.

@@ -1,5 +1,6 @@
 #include "app/Resident.h"
 
+#include "core/Cycle.h"
 #include "core/ShowRequest.h"
 #include "platform/LocalSocket.h"
 #include "platform/ProcessContext.h"
@@ -233,16 +234,16 @@ void TestResident::aCycleIsAFreshLauncherThatEndsItsAsker()
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(launcher->cmdTaskMan));
         // The asker's environment is for the programs it starts, less what went on
         // the window; the resident's own stays as it was.
-        QCOMPARE(askerVariable("ZANFOR_ASKED"), QByteArray("1"));
-        QVERIFY(askerVariable("DESKTOP_STARTUP_ID").isNull());
-        QVERIFY(askerVariable("XDG_ACTIVATION_TOKEN").isNull());
+        const ProcessContext &context = launcher->cycle().asker;
+        QCOMPARE(askerVariable(context, "ZANFOR_ASKED"), QByteArray("1"));
+        QVERIFY(askerVariable(context, "DESKTOP_STARTUP_ID").isNull());
+        QVERIFY(askerVariable(context, "XDG_ACTIVATION_TOKEN").isNull());
         QVERIFY(!qEnvironmentVariableIsSet("ZANFOR_ASKED"));
 
         QTest::keyClick(launcher, Qt::Key_Escape);
         QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
         QVERIFY(!mResident->cycleOpen());
         QVERIFY(visibleLaunchers().isEmpty());
-        QVERIFY(askerVariable("ZANFOR_ASKED").isNull());
         QTRY_COMPARE(ended.size(), cycle + 1);
     }
 }

@@ -1,3 +1,4 @@
+#include "core/Cycle.h"
 #include "core/Launching.h"
 
 #include "core/SharedState.h"
@@ -15,6 +16,7 @@
 class TestLaunching : public QObject {
     Q_OBJECT
 private:
+    Cycle mCycle;
     std::unique_ptr<Doubles> mDoubles;
 
 private Q_SLOTS:
@@ -30,8 +32,8 @@ private Q_SLOTS:
 
 void TestLaunching::init()
 {
-    resetSharedState();
-    gCRLF = QStringLiteral("\r\n");
+    mCycle = Cycle{};
+    mCycle.gCRLF = QStringLiteral("\r\n");
     mDoubles = std::make_unique<Doubles>();
 }
 
@@ -62,9 +64,9 @@ void TestLaunching::reportsEveryCode()
     QFETCH(int, result);
     QFETCH(QString, line);
     mDoubles->shellResult = quint16(result);
-    gTaskManagerGiven = true;
-    gTaskManager = QStringLiteral("top");
-    LaunchTaskManager(0);
+    mCycle.gTaskManagerGiven = true;
+    mCycle.gTaskManager = QStringLiteral("top");
+    LaunchTaskManager(mCycle, 0);
     QStringList expected{"shell Open|top|||1"};
     if (!line.isEmpty())
         expected << "box Couldn't launch application...\r\n" + line + "|48|Zanfor 1.0";
@@ -77,11 +79,11 @@ void TestLaunching::launchItemPassesItsFieldsWhole()
     LaunchList list;
     list.append({"one", "/bin/a", "/x"});
     list.append({"two", "/usr/bin/prog --with args", ""});
-    LaunchSelectedItem(0, list, 1);
+    LaunchSelectedItem(mCycle, 0, list, 1);
     QCOMPARE(mDoubles->events, (QStringList{"shell Open|/usr/bin/prog --with args|||1", "end"}));
     mDoubles->events.clear();
     mDoubles->shellResult = 2;
-    LaunchSelectedItem(0, list, 0);
+    LaunchSelectedItem(mCycle, 0, list, 0);
     QCOMPARE(mDoubles->events,
              (QStringList{"shell Open|/bin/a||/x|1",
                           "box Couldn't launch application...\r\nFile not found.|48|Zanfor 1.0", "end"}));
@@ -89,10 +91,10 @@ void TestLaunching::launchItemPassesItsFieldsWhole()
 
 void TestLaunching::taskManagerStartsWithNoDirectory()
 {
-    gTaskManagerGiven = true;
-    gTaskManager.clear(); // an empty "Taskman.exe" key: the shell still gets the empty name
+    mCycle.gTaskManagerGiven = true;
+    mCycle.gTaskManager.clear(); // an empty "Taskman.exe" key: the shell still gets the empty name
     mDoubles->shellResult = 2;
-    LaunchTaskManager(0);
+    LaunchTaskManager(mCycle, 0);
     QCOMPARE(mDoubles->events.value(0), QStringLiteral("shell Open||||1"));
     QCOMPARE(mDoubles->events.size(), 3);
 }
@@ -156,11 +158,11 @@ void TestLaunching::taskManagerWithoutAKeyIsTheDesktops()
     qputenv("XDG_DATA_HOME", QFile::encodeName(fixture.path() + QStringLiteral("/home")));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(fixture.path() + QStringLiteral("/first:") + fixture.path() +
                                                QStringLiteral("/second")));
-    gTaskManagerGiven = keyGiven;
-    gTaskManager = key;
+    mCycle.gTaskManagerGiven = keyGiven;
+    mCycle.gTaskManager = key;
     const QString expected = keyGiven || started.isEmpty() ? started : fixture.path() + u'/' + started;
-    QCOMPARE(taskManagerProgram(), expected);
-    LaunchTaskManager(0);
+    QCOMPARE(taskManagerProgram(mCycle), expected);
+    LaunchTaskManager(mCycle, 0);
     QCOMPARE(mDoubles->events.value(0), QStringLiteral("shell Open|%1|||1").arg(expected));
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");

@@ -1,3 +1,4 @@
+#include "core/Cycle.h"
 #include "core/Settings.h"
 #include "core/SharedState.h"
 #include "platform/MsgBox.h"
@@ -39,13 +40,14 @@ QByteArray startAndReport()
     doubles.messageBoxAnswer = IDOK;
     QElapsedTimer clock;
     clock.start();
+    Cycle cycle;
     Init init;
     LaunchList list;
-    LoadSettings(init, list);
+    LoadSettings(cycle, init, list);
     QByteArray out;
     QDataStream stream(&out, QIODevice::WriteOnly);
-    stream << doubles.of(QStringLiteral("box")) << list.count() << gTaskManager << int(gConfirmDeletes)
-           << clock.elapsed();
+    stream << doubles.of(QStringLiteral("box")) << list.count() << cycle.gTaskManager
+           << int(cycle.gConfirmDeletes) << clock.elapsed();
     return out;
 }
 
@@ -72,8 +74,10 @@ void bindSocket(const QString &path)
 
 class TestSettings : public QObject {
     Q_OBJECT
+    Cycle mCycle;
+
 private Q_SLOTS:
-    void init() { resetSharedState(); }
+    void init() { mCycle = Cycle{}; }
     void startWithoutSettingsFile();
     void startWithThreeItems();
     void taskManagerKeyGivenOrNot_data();
@@ -91,14 +95,14 @@ void TestSettings::startWithoutSettingsFile()
     Init init;
     LaunchList list;
     Doubles doubles;
-    LoadSettings(init, list);
+    LoadSettings(mCycle, init, list);
     QCOMPARE(doubles.of(QStringLiteral("box")), QStringList{}); // a missing file is no fault
     QCOMPARE(list.count(), 0);
-    QCOMPARE(gTaskManager, QString());
-    QCOMPARE(gLastLoadedIndex, qint16(-1));
-    QCOMPARE(gConfirmDeletes, kTrue);
-    QCOMPARE(gCRLF, QStringLiteral("\r\n"));
-    QCOMPARE(gWinDir, home.path());
+    QCOMPARE(mCycle.gTaskManager, QString());
+    QCOMPARE(mCycle.gLastLoadedIndex, qint16(-1));
+    QCOMPARE(mCycle.gConfirmDeletes, kTrue);
+    QCOMPARE(mCycle.gCRLF, QStringLiteral("\r\n"));
+    QCOMPARE(mCycle.gWinDir, home.path());
     QCOMPARE(gMsgTitle, QStringLiteral("Zanfor 1.0"));
 }
 
@@ -123,9 +127,9 @@ void TestSettings::taskManagerKeyGivenOrNot()
         home.writeIni(file);
     Init init;
     LaunchList list;
-    LoadSettings(init, list);
-    QCOMPARE(gTaskManagerGiven, given);
-    QCOMPARE(gTaskManager, QString());
+    LoadSettings(mCycle, init, list);
+    QCOMPARE(mCycle.gTaskManagerGiven, given);
+    QCOMPARE(mCycle.gTaskManager, QString());
     QCOMPARE(home.readIni(), file);
 }
 
@@ -136,16 +140,16 @@ void TestSettings::startWithThreeItems()
         "[Settings]\nTaskman.exe=xterm\nConfirmDeletes=0\nLaunch1=a,b,c\nLaunch2=d,e,f\nLaunch3=g,h,i\n");
     Init init;
     LaunchList list;
-    LoadSettings(init, list);
+    LoadSettings(mCycle, init, list);
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.at(2), (LaunchItem{"g", "h", "i"}));
-    QCOMPARE(gTaskManager, QStringLiteral("xterm"));
-    QVERIFY(gTaskManagerGiven);
-    QCOMPARE(gConfirmDeletes, qint16(0));
-    QCOMPARE(gLastLoadedIndex, qint16(2));
-    QCOMPARE(gMainListIndex, qint16(0));
-    QCOMPARE(gEditIndex, qint16(-1));
-    QCOMPARE(gListChanged, kFalse);
+    QCOMPARE(mCycle.gTaskManager, QStringLiteral("xterm"));
+    QVERIFY(mCycle.gTaskManagerGiven);
+    QCOMPARE(mCycle.gConfirmDeletes, qint16(0));
+    QCOMPARE(mCycle.gLastLoadedIndex, qint16(2));
+    QCOMPARE(mCycle.gMainListIndex, qint16(0));
+    QCOMPARE(mCycle.gEditIndex, qint16(-1));
+    QCOMPARE(mCycle.gListChanged, kFalse);
 }
 
 void TestSettings::unreadableFileIsSaidAndLoadsNothing_data()
@@ -228,7 +232,7 @@ void TestSettings::nothingIsSavedOverAFileThatWasNotRead()
     LaunchList list;
     Doubles doubles;
     doubles.messageBoxAnswer = IDYES;
-    LoadSettings(init, list);
+    LoadSettings(mCycle, init, list);
     QVERIFY(init.readFailure());
 
     const QString refusal =
@@ -243,8 +247,8 @@ void TestSettings::nothingIsSavedOverAFileThatWasNotRead()
             home.writeIni(list50);
         }
         QVERIFY(list.append({"new", "/bin/new", "/tmp"}));
-        gListChanged = kTrue;
-        const Outcome saved = SaveSettings(init, list, gConfirmDeletes);
+        mCycle.gListChanged = kTrue;
+        const Outcome saved = SaveSettings(mCycle, init, list, mCycle.gConfirmDeletes);
         QVERIFY(!saved.ok);
         QCOMPARE(saved.reason, refusal);
         // Nor does any other way of writing through the component.
@@ -279,16 +283,16 @@ void TestSettings::saveAsksOnlyAboutAChangedConfirmDeletes()
     home.writeIni("[Settings]\nConfirmDeletes=-1\n");
     Init init;
     LaunchList list;
-    LoadSettings(init, list);
+    LoadSettings(mCycle, init, list);
     Doubles doubles;
     doubles.messageBoxAnswer = answer;
-    gConfirmDeletes = qint16(now);
-    QVERIFY(SaveSettings(init, list, qint16(atOpen)).ok);
+    mCycle.gConfirmDeletes = qint16(now);
+    QVERIFY(SaveSettings(mCycle, init, list, qint16(atOpen)).ok);
     QCOMPARE(doubles.of(QStringLiteral("box")),
              asked ? QStringList{"Do you want to save the 'Confirm Deletes' status?|52|Save Changes?"}
                    : QStringList{});
     QCOMPARE(home.readIni(), file);
-    QCOMPARE(gConfirmDeletes, qint16(now));
+    QCOMPARE(mCycle.gConfirmDeletes, qint16(now));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

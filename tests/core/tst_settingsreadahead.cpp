@@ -1,3 +1,4 @@
+#include "core/Cycle.h"
 #include "core/Settings.h"
 #include "core/SettingsReadAhead.h"
 #include "core/SettingsSnapshot.h"
@@ -32,6 +33,8 @@ void afterTheRead() { QTest::qWait(200); }
 
 class TestSettingsReadAhead : public QObject {
     Q_OBJECT
+    Cycle mCycle;
+
 private Q_SLOTS:
     void theLoadTakesTheReadOnlyOfTheFileAsItIs_data();
     void theLoadTakesTheReadOnlyOfTheFileAsItIs();
@@ -100,12 +103,12 @@ void TestSettingsReadAhead::theLoadTakesTheReadOnlyOfTheFileAsItIs()
 
     Init init;
     LaunchList list;
-    snapshot.load(init, list);
+    snapshot.load(mCycle, init, list);
     QStringList shown;
     for (int i = 0; i < list.count(); ++i)
         shown << list.description(i);
     QCOMPARE(shown, descriptions);
-    QCOMPARE(gLastLoadedIndex, qint16(descriptions.size() - 1));
+    QCOMPARE(mCycle.gLastLoadedIndex, qint16(descriptions.size() - 1));
     QCOMPARE(doubles.of("box").size(), boxes);
 }
 
@@ -120,12 +123,12 @@ void TestSettingsReadAhead::aSaveAfterTheReadKeepsWhatItDoesNotKnow()
     snapshot.useReadAhead(SettingsReadAhead::start());
     Init init;
     LaunchList list;
-    snapshot.load(init, list);
+    snapshot.load(mCycle, init, list);
     QCOMPARE(list.count(), 2);
-    QCOMPARE(gTaskManager, QStringLiteral("xterm"));
+    QCOMPARE(mCycle.gTaskManager, QStringLiteral("xterm"));
     list.removeAt(0);
-    gListChanged = kTrue;
-    QVERIFY(SaveSettings(init, list, gConfirmDeletes).ok);
+    mCycle.gListChanged = kTrue;
+    QVERIFY(SaveSettings(mCycle, init, list, mCycle.gConfirmDeletes).ok);
     QCOMPARE(home.readIni(),
              QByteArray("[Settings]\nTaskman.exe=xterm\nOther=kept\nLaunch1=Two,/bin/two,/t\n"));
 }

@@ -1,5 +1,6 @@
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
+#include "platform/ProcessContext.h"
 #include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
 
@@ -24,7 +25,7 @@ const QString kProbe = QStringLiteral(ZANFOR_PROBE);
 
 quint16 start(const QString &file, const QString &directory = QString())
 {
-    return ShellExecute(0, QStringLiteral("Open"), file, QString(), directory, 1);
+    return ShellExecute(0, QStringLiteral("Open"), file, QString(), directory, 1, ProcessContext{});
 }
 
 void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
@@ -316,7 +317,7 @@ void TestShellExecute::helpThatCannotStartIsSaid()
     qputenv("PATH", bin.path().toLocal8Bit());
     Doubles doubles;
     doubles.startRealHelpViewer();
-    ShowHelp(QStringLiteral("ZANFOR.HLP"), 0, QStringLiteral("Zanfor Help"));
+    ShowHelp(QStringLiteral("ZANFOR.HLP"), 0, QStringLiteral("Zanfor Help"), ProcessContext{});
     qputenv("PATH", path);
     QCOMPARE(doubles.of("box"), QStringList{box.arg(bin.path())});
 }

@@ -1,3 +1,4 @@
+#include "core/Cycle.h"
 #include "store/SettingsFile.h"
 
 #include "core/Settings.h"
@@ -25,18 +26,20 @@ LaunchItem numbered(int n)
 }
 
 // Saves the way the configuration dialog's OK does, with the list changed.
-Outcome saveChangedList(Init &init, const LaunchList &list)
+Outcome saveChangedList(Cycle &cycle, Init &init, const LaunchList &list)
 {
-    gListChanged = kTrue;
-    return SaveSettings(init, list, gConfirmDeletes);
+    cycle.gListChanged = kTrue;
+    return SaveSettings(cycle, init, list, cycle.gConfirmDeletes);
 }
 
 } // namespace
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
+    Cycle mCycle;
+
 private Q_SLOTS:
-    void init() { resetSharedState(); }
+    void init() { mCycle = Cycle{}; }
     void launchValueSplitsAtFirstTwoCommas_data();
     void launchValueSplitsAtFirstTwoCommas();
     void loadStopsAtFirstMissingOrEmptyKey_data();
@@ -230,16 +233,16 @@ void TestSettingsFile::laterSaveDeletesWhatAnEarlierSaveWrote()
     home.writeIni("[Settings]\n" + launchLines(1, 3));
     Init init;
     LaunchList list;
-    LoadSettings(init, list);
+    LoadSettings(mCycle, init, list);
     list.append(numbered(4));
     list.append(numbered(5));
-    QVERIFY(saveChangedList(init, list).ok);
+    QVERIFY(saveChangedList(mCycle, init, list).ok);
     QCOMPARE(home.readIni(), "[Settings]\n" + launchLines(1, 5));
 
     home.writeIni("[Settings]\n" + launchLines(1, 6)); // another program's Launch6
     list.removeAt(4);
     list.removeAt(3);
-    QVERIFY(saveChangedList(init, list).ok);
+    QVERIFY(saveChangedList(mCycle, init, list).ok);
     QCOMPARE(home.readIni(), "[Settings]\n" + launchLines(1, 3) + launchLines(6, 6));
 
     Init fresh;
@@ -280,12 +283,12 @@ void TestSettingsFile::keysThisRunNeverLoadedStay()
     home.writeIni(before);
     Init init;
     LaunchList list;
-    LoadSettings(init, list);
+    LoadSettings(mCycle, init, list);
     for (int i = 0; i < removeFromFront; ++i)
         list.removeAt(0);
     for (int i = 1; i <= add; ++i)
         list.append(numbered(i));
-    QVERIFY(saveChangedList(init, list).ok);
+    QVERIFY(saveChangedList(mCycle, init, list).ok);
     QCOMPARE(home.readIni(), after);
     Init fresh;
     LaunchList reloaded;

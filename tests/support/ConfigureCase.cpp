@@ -1,14 +1,13 @@
 #include "support/ConfigureCase.h"
 
 #include "core/Settings.h"
-#include "core/SharedState.h"
 #include "ui/ADD.h"
 
 #include <QTest>
 
 void ConfigureCase::setUpCase()
 {
-    resetSharedState();
+    mCycle = Cycle{};
     mHome = std::make_unique<TestHome>();
     mDoubles = std::make_unique<Doubles>();
 }
@@ -33,12 +32,12 @@ void ConfigureCase::loadAsItIs()
 {
     mList = std::make_unique<LaunchList>();
     mInit = std::make_unique<Init>();
-    LoadSettings(*mInit, *mList);
+    LoadSettings(mCycle, *mInit, *mList);
 }
 
 frmConfigure &ConfigureCase::openDialog()
 {
-    mDialog = std::make_unique<frmConfigure>(*mList, *mInit);
+    mDialog = std::make_unique<frmConfigure>(mCycle, *mList, *mInit);
     mDialog->show();
     if (!QTest::qWaitForWindowActive(mDialog.get()))
         QTest::qFail("the dialog did not become active", __FILE__, __LINE__);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Cycle.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/Doubles.h"
@@ -25,6 +26,8 @@ protected:
     frmConfigure &openDialog();
     QStringList descriptions() const;
 
+    /// The run the windows under test belong to.
+    Cycle mCycle;
     std::unique_ptr<TestHome> mHome;
     std::unique_ptr<Doubles> mDoubles;
     std::unique_ptr<LaunchList> mList;

@@ -91,7 +91,7 @@ void TestAccessibility::cleanup() { tearDownCase(); }
 
 void TestAccessibility::launcherTree()
 {
-    frmMain window;
+    frmMain window(mCycle);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The banner's embossing shadows are left out: it is read once, as are the notices.
@@ -142,7 +142,7 @@ void TestAccessibility::configureTree()
 
 void TestAccessibility::editorTree()
 {
-    frmAdd &editor = frmAdd::form();
+    frmAdd &editor = frmAdd::form(mCycle);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     const QStringList expected{
@@ -164,11 +164,11 @@ void TestAccessibility::editorTree()
 
 void TestAccessibility::captionsLabelTheirControls()
 {
-    frmMain window;
+    frmMain window(mCycle);
     QVERIFY(labels(window.Frame3D1, window.lstMainLaunch));
     frmConfigure &dialog = openDialog();
     QVERIFY(labels(dialog.Label1, dialog.lstLaunchList));
-    frmAdd &editor = frmAdd::form();
+    frmAdd &editor = frmAdd::form(mCycle);
     QLineEdit *const fields[]{editor.txtDesc, editor.txtFilename, editor.txtDir};
     for (int i = 0; i < 3; ++i)
         QVERIFY2(labels(editor.Label1[i], fields[i]), qPrintable(editor.Label1[i]->text()));

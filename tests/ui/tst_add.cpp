@@ -1,7 +1,7 @@
 #include "ui/ADD.h"
 
+#include "core/Cycle.h"
 #include "core/Settings.h"
-#include "core/SharedState.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
@@ -39,13 +39,13 @@ private:
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&] {
-            frmAdd &editor = frmAdd::form();
+            frmAdd &editor = frmAdd::form(mCycle);
             if (!QTest::qWaitForWindowExposed(&editor))
                 QTest::qFail("editor not shown", __FILE__, __LINE__);
             ran = true;
             steps(editor);
-            if (editorExists() && frmAdd::form().isVisible())
-                QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
+            if (editorExists() && frmAdd::form(mCycle).isVisible())
+                QTest::keyClick(&frmAdd::form(mCycle), Qt::Key_Escape);
         });
         QTest::mouseClick(mDialog->cmdLLAction[action], Qt::LeftButton);
         QVERIFY(ran);
@@ -160,13 +160,13 @@ void TestAdd::commitChecksFields()
         QCOMPARE(launchFields(),
                  (QStringList{"One,/bin/one,/d1", description + ',' + program + ',' + directory}));
         QCOMPARE(dialogList(), (QStringList{"One", description}));
-        QCOMPARE(gListChanged, kTrue);
+        QCOMPARE(mCycle.gListChanged, kTrue);
     } else {
         QCOMPARE(mDoubles->of("box"), QStringList{message + "|16|Zanfor 1.0"});
         QVERIFY2(focusAfter, "focus is not in the reported box");
         QCOMPARE(launchFields(), QStringList{"One,/bin/one,/d1"});
         QCOMPARE(dialogList(), QStringList{"One"});
-        QCOMPARE(gListChanged, kFalse);
+        QCOMPARE(mCycle.gListChanged, kFalse);
     }
 }
 
@@ -185,7 +185,7 @@ void TestAdd::addToEmptyList()
     });
     QCOMPARE(launchFields(), QStringList{"Files,/usr/bin/pcmanfm,/home"});
     QCOMPARE(dialogList(), QStringList{"Files"});
-    QVERIFY(!editorExists() || !frmAdd::form().isVisible());
+    QVERIFY(!editorExists() || !frmAdd::form(mCycle).isVisible());
 }
 
 void TestAdd::changeMovesItemToTheEnd()
@@ -203,7 +203,7 @@ void TestAdd::changeMovesItemToTheEnd()
     QCOMPARE(launchFields(),
              (QStringList{"Two,/bin/two,/d2", "Three,/bin/three,/d3", "One changed,/bin/one,/d1"}));
     QCOMPARE(dialogList(), (QStringList{"Two", "Three", "One changed"}));
-    QCOMPARE(gEditIndex, qint16(-1));
+    QCOMPARE(mCycle.gEditIndex, qint16(-1));
     QCOMPARE(mDialog->cmdLLAction[1]->isEnabled(), mDialog->listIndex() > -1);
 
     QTest::mouseClick(mDialog->cmdChoice[0], Qt::LeftButton);
@@ -216,11 +216,11 @@ void TestAdd::eachUseStartsFromTheLayout()
 {
     open("[Settings]\nLaunch1=One,/bin/one,/d1\n");
     // A help press elsewhere creates the editor hidden, before any Add.
-    ShowHelpTopic(100);
+    ShowHelpTopic(mCycle, 100);
     QVERIFY(editorExists());
-    QVERIFY(!frmAdd::form().isVisible());
+    QVERIFY(!frmAdd::form(mCycle).isVisible());
     withEditor(1, [](frmAdd &editor) { QTest::mouseClick(editor.cmdWhat[1], Qt::LeftButton); });
-    QCOMPARE(gEditIndex, qint16(0)); // Cancel leaves it
+    QCOMPARE(mCycle.gEditIndex, qint16(0)); // Cancel leaves it
     QCOMPARE(launchFields(), QStringList{"One,/bin/one,/d1"});
     withEditor(0, [](frmAdd &editor) {
         QCOMPARE(editor.windowTitle(), QStringLiteral("Add"));
@@ -414,8 +414,8 @@ void TestAdd::workingDirectoryRefill()
         }
         after = editor.txtDir->text();
     });
-    QCOMPARE(after, withCtrl ? gWinDir : QString());
-    QVERIFY(!gWinDir.isEmpty());
+    QCOMPARE(after, withCtrl ? mCycle.gWinDir : QString());
+    QVERIFY(!mCycle.gWinDir.isEmpty());
 }
 
 void TestAdd::helpAndF1()
@@ -450,11 +450,11 @@ void TestAdd::fullListTakesNoMoreItems()
     QCOMPARE(mDoubles->of("box"),
              QStringList{"The launch list is full: it holds at most 32767 items.|16|Zanfor 1.0"});
     QCOMPARE(mList->count(), LaunchList::maxCount);
-    QCOMPARE(gListChanged, kFalse);
+    QCOMPARE(mCycle.gListChanged, kFalse);
     // A change of a full list still works: it removes before it appends.
     withEditor(1, [](frmAdd &editor) { QTest::mouseClick(editor.cmdWhat[0], Qt::LeftButton); });
     QCOMPARE(mList->count(), LaunchList::maxCount);
-    QCOMPARE(gListChanged, kTrue);
+    QCOMPARE(mCycle.gListChanged, kTrue);
 }
 
 QTEST_MAIN(TestAdd)

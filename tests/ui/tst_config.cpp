@@ -1,7 +1,7 @@
 #include "ui/CONFIG.h"
 
+#include "core/Cycle.h"
 #include "core/Settings.h"
-#include "core/SharedState.h"
 #include "platform/MsgBox.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
@@ -97,7 +97,7 @@ void TestConfig::selectionAtLoad()
     QFETCH(int, mainListIndex);
     QFETCH(int, selected);
     load(ini);
-    gMainListIndex = qint16(mainListIndex);
+    mCycle.gMainListIndex = qint16(mainListIndex);
     frmConfigure &d = open();
     QCOMPARE(d.listIndex(), selected);
     QCOMPARE(changeAndDeleteEnabled(), selected > -1);
@@ -128,7 +128,7 @@ void TestConfig::deleteSelects()
     for (int n = 1; n <= items; ++n)
         ini += QStringLiteral("Launch%1=Item %1,/bin/p%1,/d\n").arg(n).toUtf8();
     load(ini);
-    gMainListIndex = qint16(index);
+    mCycle.gMainListIndex = qint16(index);
     frmConfigure &d = open();
     mDoubles->messageBoxAnswer = answer;
     QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
@@ -141,7 +141,7 @@ void TestConfig::deleteSelects()
     QCOMPARE(mList->count(), deleted ? items - 1 : items);
     QCOMPARE(d.lstLaunchList->model()->rowCount(), mList->count());
     QCOMPARE(descriptions().contains(QStringLiteral("Item %1").arg(index + 1)), !deleted);
-    QCOMPARE(gListChanged, deleted ? kTrue : kFalse);
+    QCOMPARE(mCycle.gListChanged, deleted ? kTrue : kFalse);
     QCOMPARE(d.listIndex(), selectedAfter);
     QCOMPARE(changeAndDeleteEnabled(), selectedAfter > -1);
 }
@@ -152,7 +152,7 @@ void TestConfig::theEditorIsADialogOfConfigure()
     frmConfigure &d = open();
     QWindow *parent = nullptr;
     QTimer::singleShot(0, this, [&] {
-        frmAdd &editor = frmAdd::form();
+        frmAdd &editor = frmAdd::form(mCycle);
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         parent = editor.windowHandle()->transientParent();
         QTest::keyClick(&editor, Qt::Key_Escape);
@@ -179,8 +179,8 @@ void TestConfig::firstKeySelectsInAListFilledByAdd()
     load("[Settings]\n");
     frmConfigure &d = open();
     for (const char *name : {"One", "Two", "Three"}) {
-        QTimer::singleShot(0, this, [name] {
-            frmAdd &editor = frmAdd::form();
+        QTimer::singleShot(0, this, [this, name] {
+            frmAdd &editor = frmAdd::form(mCycle);
             QVERIFY(QTest::qWaitForWindowExposed(&editor));
             editor.setItem({QString::fromLatin1(name), QStringLiteral("/bin/true"), QStringLiteral("/tmp")});
             QTest::keyClick(&editor, Qt::Key_Return);
@@ -207,7 +207,7 @@ void TestConfig::confirmDeletesSwitchedInTheSameOpening()
     frmConfigure &d = open();
     QVERIFY(d.chkConfDeletes->isChecked());
     QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton);
-    QCOMPARE(gConfirmDeletes, kFalse);
+    QCOMPARE(mCycle.gConfirmDeletes, kFalse);
     QTest::mouseClick(d.cmdLLAction[2], Qt::LeftButton);
     QVERIFY(mDoubles->of("box").isEmpty());
     QCOMPARE(mList->count(), 4);
@@ -291,12 +291,12 @@ void TestConfig::closingWithoutOkKeepsChangesInMemory()
     QVERIFY(!d.isVisible());
     QCOMPARE(mHome->readIni(), old);
     QCOMPARE(descriptions(), QStringList{"d"});
-    QCOMPARE(gConfirmDeletes, kTrue);
+    QCOMPARE(mCycle.gConfirmDeletes, kTrue);
 
     // Opened again: the changes are still there, but this opening changed nothing, so
     // OK writes no list and asks nothing (the box opened with the value it has now).
     frmConfigure &again = open();
-    QCOMPARE(gListChanged, kFalse);
+    QCOMPARE(mCycle.gListChanged, kFalse);
     QCOMPARE(again.lstLaunchList->model()->rowCount(), 1);
     QTest::mouseClick(again.cmdChoice[0], Qt::LeftButton);
     QVERIFY(mDoubles->of("box").isEmpty());
@@ -394,9 +394,9 @@ void TestConfig::accessKeysTakeTheFocusFirst()
     frmConfigure &d = open();
     mDoubles->messageBoxAnswer = answer;
     // An editor that opens is closed with Esc once it is up.
-    QTimer::singleShot(0, this, [] {
-        if (editorExists() && QTest::qWaitForWindowExposed(&frmAdd::form()))
-            QTest::keyClick(&frmAdd::form(), Qt::Key_Escape);
+    QTimer::singleShot(0, this, [this] {
+        if (editorExists() && QTest::qWaitForWindowExposed(&frmAdd::form(mCycle)))
+            QTest::keyClick(&frmAdd::form(mCycle), Qt::Key_Escape);
     });
     QTest::keyClick(&d, Qt::Key(key), Qt::AltModifier);
     QWidget *expected =

@@ -212,7 +212,7 @@ void TestDarkTheme::cleanup() { tearDownCase(); }
 
 void TestDarkTheme::launcherReads()
 {
-    frmMain window;
+    frmMain window(mCycle);
     QVERIFY(showAndWait(&window));
     QVERIFY(!window.cmdLaunch->isEnabled());
     const QList<QWidget *> banner{window.Label1[0], window.Label1[1], window.Label1[2],
@@ -234,7 +234,7 @@ void TestDarkTheme::configureAndEditorRead()
     QStringList faults = unreadable(&dialog);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 
-    frmAdd &editor = frmAdd::form();
+    frmAdd &editor = frmAdd::form(mCycle);
     editor.setItem(
         LaunchItem{QStringLiteral("Terminal"), QStringLiteral("/usr/bin/xterm"), QStringLiteral("/tmp")});
     QVERIFY(showAndWait(&editor));

@@ -1,3 +1,4 @@
+#include "platform/ProcessContext.h"
 #include "ui/FileDialog.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ void TestFileDialog::theApplicationsFoldersAreInTheSideBar()
         places = dialog->sidebarUrls();
         dialog->reject();
     });
-    QCOMPARE(chooseExistingFile(QStringLiteral("All Files (*.*)|*.*")), std::nullopt);
+    QCOMPARE(chooseExistingFile(QStringLiteral("All Files (*.*)|*.*"), ProcessContext{}), std::nullopt);
     QVERIFY(places.contains(QUrl::fromLocalFile(data.path() + QStringLiteral("/home/applications"))));
     // A folder that is not there is not offered.
     QVERIFY(!places.contains(QUrl::fromLocalFile(data.path() + QStringLiteral("/missing/applications"))));

@@ -1,6 +1,7 @@
+#include "core/Cycle.h"
 #include "ui/MAIN.h"
 
-#include "core/SharedState.h"
+#include "core/Cycle.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/Doubles.h"
@@ -62,6 +63,7 @@ void escapeNextModal(QStringList *titles)
 class TestMain : public QObject {
     Q_OBJECT
 private:
+    Cycle mCycle;
     std::unique_ptr<TestHome> mHome;
     std::unique_ptr<Doubles> mDoubles;
     std::unique_ptr<frmMain> mWindow;
@@ -69,7 +71,7 @@ private:
     frmMain &open(const QByteArray &ini = kThreeItems)
     {
         mHome->writeIni(ini);
-        mWindow = std::make_unique<frmMain>();
+        mWindow = std::make_unique<frmMain>(mCycle);
         mWindow->show();
         if (!QTest::qWaitForWindowActive(mWindow.get()))
             QTest::qFail("the window did not become active", __FILE__, __LINE__);
@@ -121,7 +123,7 @@ private Q_SLOTS:
 
 void TestMain::init()
 {
-    resetSharedState();
+    mCycle = Cycle{};
     mHome = std::make_unique<TestHome>();
     mDoubles = std::make_unique<Doubles>();
 }
@@ -231,7 +233,7 @@ void TestMain::selectionRememberedAcrossTabs()
     press(Qt::Key_Backtab);
     QCOMPARE(focusName(), QStringLiteral("lstMainLaunch"));
     QCOMPARE(w.listIndex(), 2);
-    QCOMPARE(gMainListIndex, qint16(2));
+    QCOMPARE(mCycle.gMainListIndex, qint16(2));
 }
 
 void TestMain::clickInListFromButtonsForm()
@@ -296,7 +298,7 @@ void TestMain::helpKeepsTheSelection()
     QVERIFY(w.cmdLaunch->isEnabled());
     // The help component lives on the item editor, which now exists but is not shown.
     QVERIFY(editorExists());
-    QVERIFY(!frmAdd::form().isVisible());
+    QVERIFY(!frmAdd::form(mCycle).isVisible());
 }
 
 void TestMain::f1ShowsTheFocusedControlsTopic_data()
@@ -377,7 +379,7 @@ void TestMain::configureByItsKeyKeepsTheFocus()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(!w.cmdLaunch->isEnabled());
     QCOMPARE(w.listIndex(), -1);
-    QCOMPARE(gMainListIndex, 1);
+    QCOMPARE(mCycle.gMainListIndex, 1);
     escapeNextModal(&opened);
     press(Qt::Key_Return);
     QCOMPARE(opened, (QStringList{"Configure", "Configure"}));
@@ -415,14 +417,14 @@ void TestMain::aLargerDesktopFontEnlargesEveryWindow_data()
 {
     QTest::addColumn<WindowMaker>("make");
     QTest::newRow("launcher") << WindowMaker([] { return std::make_unique<frmMain>(frmMain::Prepared{}); });
-    QTest::newRow("configure") << WindowMaker([] {
+    QTest::newRow("configure") << WindowMaker([this] {
         static Init init;
         static LaunchList list;
-        return std::make_unique<frmConfigure>(list, init);
+        return std::make_unique<frmConfigure>(mCycle, list, init);
     });
-    QTest::newRow("item editor") << WindowMaker([] {
+    QTest::newRow("item editor") << WindowMaker([this] {
         frmAdd::unload();
-        frmAdd &editor = frmAdd::form();
+        frmAdd &editor = frmAdd::form(mCycle);
         std::unique_ptr<QWidget> owned(&editor);
         return owned;
     });

@@ -3,22 +3,31 @@
 #include "core/Cycle.h"
 #include "core/ShowRequest.h"
 #include "platform/LocalSocket.h"
+#include "platform/MsgBox.h"
+#include "platform/PlatformDoubles.h"
 #include "platform/ProcessContext.h"
+#include "ui/ADD.h"
+#include "ui/CONFIG.h"
 #include "ui/MAIN.h"
+#include "ui/MessageBoxWindow.h"
 
 #include "support/ChildProcess.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -176,6 +185,8 @@ private Q_SLOTS:
     void anotherSocketFileEndsTheResident_data();
     void anotherSocketFileEndsTheResident();
     void changingEnvironmentsDoNotGrowTheResident();
+    void anAskerThatGoesInADialogLeavesAResidentThatServes_data();
+    void anAskerThatGoesInADialogLeavesAResidentThatServes();
 };
 
 void TestResident::startResident(const QString &path, Resident::Options options)
@@ -612,6 +623,157 @@ void TestResident::changingEnvironmentsDoNotGrowTheResident()
     // 500 values kept would be 500 KiB and more.
     QVERIFY2(unique - same <= 128 * 1024, qPrintable(QString::number(unique - same)));
 #endif
+}
+
+namespace {
+
+// Steps a user takes in the launcher, each once its window is up. Run from timers, so
+// that a step that opens a modal dialog (and so runs its loop until the dialog closes)
+// does not hold up the next: that one is already waiting inside the dialog's loop.
+struct UserSteps {
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps;
+    std::size_t done = 0;
+
+    void start()
+    {
+        QTimer::singleShot(10, [this] { tryNext(); });
+    }
+    bool finished() const { return done == steps.size(); }
+
+private:
+    void tryNext()
+    {
+        if (finished())
+            return;
+        if (!steps[done].ready()) {
+            QTimer::singleShot(10, [this] { tryNext(); });
+            return;
+        }
+        const std::function<void()> act = steps[done].act;
+        ++done;
+        if (!finished())
+            QTimer::singleShot(10, [this] { tryNext(); });
+        act();
+    }
+};
+
+template <typename Window> Window *modal()
+{
+    auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+    return window && window->isVisible() ? window : nullptr;
+}
+
+frmMain *launcher() { return visibleLaunchers().isEmpty() ? nullptr : visibleLaunchers().constFirst(); }
+
+void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+using Steps = std::vector<UserSteps::Step>;
+const Steps kToConfigure{{[] { return launcher() != nullptr; }, [] { click(launcher()->cmdListSetup); }},
+                         {[] { return modal<frmConfigure>() != nullptr; }, [] {}}};
+Steps then(Steps steps, const Steps &more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+const Steps kToEditor =
+    then(kToConfigure, {{[] { return true; }, [] { click(modal<frmConfigure>()->cmdLLAction[0]); }},
+                        {[] { return modal<frmAdd>() != nullptr; }, [] {}}});
+const UserSteps::Step kMessageBox{[] { return modal<QMessageBox>() != nullptr; }, [] {}};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("helpPressed");
+    QTest::newRow("Configure") << kToConfigure << false;
+    QTest::newRow("item editor") << kToEditor << false;
+    QTest::newRow("editor check message")
+        << then(kToEditor, {{[] { return true; }, [] { click(modal<frmAdd>()->cmdWhat[0]); }}, kMessageBox})
+        << false;
+    QTest::newRow("file dialog") << then(kToEditor,
+                                         {{[] { return true; }, [] { click(modal<frmAdd>()->cmdWhat[2]); }},
+                                          {[] { return modal<QFileDialog>() != nullptr; }, [] {}}})
+                                 << false;
+    QTest::newRow("Delete question") << then(kToConfigure,
+                                             {{[] { return modal<frmConfigure>()->listIndex() == 0; },
+                                               [] { click(modal<frmConfigure>()->cmdLLAction[2]); }},
+                                              kMessageBox})
+                                     << false;
+    QTest::newRow("Save Changes?") << then(kToConfigure, {{[] { return true; },
+                                                           [] {
+                                                               click(modal<frmConfigure>()->chkConfDeletes);
+                                                               click(modal<frmConfigure>()->cmdChoice[0]);
+                                                           }},
+                                                          kMessageBox})
+                                   << false;
+    QTest::newRow("launch error report")
+        << Steps{{[] { return launcher() != nullptr; },
+                  [] {
+                      frmMain *window = launcher();
+                      window->lstMainLaunch->setFocus();
+                      window->lstMainLaunch->setCurrentIndex(window->lstMainLaunch->model()->index(1, 0));
+                      click(window->cmdLaunch);
+                  }},
+                 kMessageBox}
+        << false;
+    QTest::newRow("help request in progress")
+        << Steps{{[] { return launcher() != nullptr; }, [] { click(launcher()->cmdHelp); }}} << true;
+}
+
+// Killing zanfor-show closes its launcher, as it would a fresh zanfor's: whatever
+// dialog is open then, the resident closes the cycle's windows without a fault, writes
+// nothing of what was not saved, and serves the next press.
+void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes()
+{
+    QFETCH(Steps, steps);
+    QFETCH(bool, helpPressed);
+    useMessageBoxWindows(); // real boxes, with loops of their own
+    const QByteArray ini =
+        "[Settings]\r\nLaunch1=One,/usr/bin/true,/tmp\r\nLaunch2=Gone,/nonexistent/program,/tmp\r\n";
+    mHome->writeIni(ini);
+    for (int round = 0; round < 3; ++round) {
+        QSignalSpy ended(mResident.get(), &Resident::cycleEnded);
+        const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
+        // The help request is where the asker goes: the viewer's start is under way.
+        bool helped = false;
+        if (helpPressed)
+            platformDoubles().showHelp = [&](const QString &, int, const QString &) {
+                kill(asker.pid, SIGKILL);
+                (void)finishChild(asker, 5000);
+                helped = true;
+            };
+        UserSteps user;
+        user.steps = steps;
+        if (!helpPressed)
+            user.steps.push_back({[] { return true; }, [&] { kill(asker.pid, SIGKILL); }});
+        user.start();
+        QVERIFY2(spinUntil([&] { return user.finished(); }), qPrintable(QString::number(user.done)));
+        QTRY_COMPARE(ended.size(), 1);
+        platformDoubles().showHelp = {};
+        QCOMPARE(helped, helpPressed);
+        QVERIFY(!mResident->cycleOpen());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), window->metaObject()->className());
+        (void)finishChild(asker, 5000);
+        QCOMPARE(mHome->readIni(), ini);
+
+        // The next press gets a launcher of its own, and ends as any other.
+        const ChildRun next = startInChild([&] { return askResident(mPath, showRequest()); });
+        QTRY_VERIFY(launcher() != nullptr);
+        QCOMPARE(launcher()->launchList().count(), 2);
+        QTest::keyClick(launcher(), Qt::Key_Escape);
+        QCOMPARE(finishChild(next, 5000), std::optional<QByteArray>(kServed));
+        QTRY_COMPARE(ended.size(), 2);
+    }
+    presentMessageBoxesWith(nullptr);
 }
 
 QTEST_MAIN(TestResident)

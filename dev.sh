@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 # Debian 12 packages the build, the tests and the screenshots need.
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-wayland libglib2.0-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland libglib2.0-dev
+          libwayland-dev wayland-protocols
           xvfb xauth xdotool openbox x11-utils dbus imagemagick desktop-file-utils fonts-dejavu-core
           libx11-dev libxcb1-dev libxtst-dev libxdamage-dev bc clang-format appstream man-db weston
           herbstluftwm sway foot python3 python3-pyatspi python3-gi at-spi2-core systemd)

@@ -5,6 +5,7 @@
 #include "core/SettingsSnapshot.h"
 #include "platform/DisplayCheck.h"
 #include "platform/SocketActivation.h"
+#include "platform/WaylandActivation.h"
 #include "ui/MessageBoxWindow.h"
 #include "ui/SystemColours.h"
 #include "ui/WindowSetup.h"
@@ -73,6 +74,10 @@ int main(int argc, char *argv[])
     std::optional<ResidentSocket> socket;
     if (answer.mode == StartMode::Resident && !(socket = openResidentSocket()))
         return 1;
+    // Each press brings the token for its launcher; the one of the resident's own
+    // start goes while no other thread runs.
+    if (answer.mode == StartMode::Resident)
+        forgetStartActivationToken();
     endQuietlyWithoutDisplay("zanfor");
     QApplication app(argc, argv);
     // The list is read while the windows are made, which takes longer. Not before the

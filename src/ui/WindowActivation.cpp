@@ -1,11 +1,14 @@
 #include "ui/WindowActivation.h"
 
+#include "platform/WaylandActivation.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
 
@@ -199,32 +202,22 @@ void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_ti
                    reinterpret_cast<const char *>(&event));
 }
 
-// The token of xdg-activation is read by the toolkit from this variable (and taken
-// out) when a window asks to be activated. Set from a buffer of our own, since
-// setenv keeps every value it was ever given.
-class ActivationTokenVariable final {
-public:
-    explicit ActivationTokenVariable(const QByteArray &token)
-    {
-        if (token.isEmpty())
-            return;
-        static QByteArray entry;
-        (void)unsetenv("XDG_ACTIVATION_TOKEN"); // fails only for an invalid name
-        entry = "XDG_ACTIVATION_TOKEN=" + token;
-        // Without it (no memory) the window is activated as without a token.
-        mSet = putenv(entry.data()) == 0;
-    }
-    ~ActivationTokenVariable()
-    {
-        if (mSet)
-            (void)unsetenv("XDG_ACTIVATION_TOKEN"); // fails only for an invalid name
-    }
-    ActivationTokenVariable(const ActivationTokenVariable &) = delete;
-    ActivationTokenVariable &operator=(const ActivationTokenVariable &) = delete;
-
-private:
-    bool mSet = false;
-};
+// Asks the compositor to activate a shown window with the asker's token. The toolkit
+// would send a token only from this process's environment, which no call may change
+// while its other threads run; the native interface gives its connection and the
+// window's surface, and the request goes out on them.
+TokenActivation activateWithToken(QWidget *window, const QByteArray &token)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    QWindow *handle = window->windowHandle();
+    if (!native || !handle)
+        return TokenActivation::Failed;
+    auto *display = static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"));
+    auto *surface = static_cast<wl_surface *>(native->nativeResourceForWindow("surface", handle));
+    if (!display || !surface)
+        return TokenActivation::Failed;
+    return activateSurfaceWithToken(display, surface, token);
+}
 
 } // namespace
 
@@ -232,9 +225,12 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
 {
     xcb_connection_t *connection = xConnection();
     if (!connection) {
-        const ActivationTokenVariable token(activationToken);
         window->show();
-        window->activateWindow();
+        // Without a token, or one the compositor cannot be asked with, the toolkit asks
+        // as it can; a compositor focuses a window mapped afresh all the same.
+        if (activationToken.isEmpty() ||
+            activateWithToken(window, activationToken) != TokenActivation::Requested)
+            window->activateWindow();
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
@@ -255,16 +251,21 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
 {
     xcb_connection_t *connection = xConnection();
     if (!connection) {
-        if (!activationToken.isEmpty() || !window->windowHandle()) {
-            const ActivationTokenVariable token(activationToken);
+        QWindow *native = window->windowHandle();
+        if (!native) {
             window->raise();
             window->activateWindow();
             return;
         }
-        // Without a token a compositor lets no window take the focus, but it gives the
-        // focus to a window that is mapped afresh. The native window goes and comes
-        // back, not the widget: a dialog that is hidden ends its modal loop.
-        QWindow *native = window->windowHandle();
+        if (!activationToken.isEmpty()) {
+            window->raise();
+            if (activateWithToken(window, activationToken) == TokenActivation::Requested)
+                return;
+        }
+        // Without a token (or without the protocol to send one, as in weston) a
+        // compositor lets no window take the focus, but it gives the focus to a window
+        // that is mapped afresh. The native window goes and comes back, not the
+        // widget: a dialog that is hidden ends its modal loop.
         native->setVisible(false);
         native->setVisible(true);
         return;

@@ -12,13 +12,15 @@ class QWidget;
 /// window and its launch feedback is ended once the window is up, and the toolkit's
 /// time stamp, which otherwise dates from whatever this process last heard from the
 /// server, is brought up to the server's time first. On Wayland the asker's
-/// activation token (its XDG_ACTIVATION_TOKEN, may be empty) goes with the window's
-/// request to be activated.
+/// activation token (its XDG_ACTIVATION_TOKEN, may be empty) asks the compositor to
+/// activate the window, through xdg_activation_v1; this process's environment is not
+/// touched.
 void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken);
 
 /// Brings a window that is shown already to the front with the keyboard focus, for a
 /// new asker, as a fresh map would: on X its user time becomes the server's present
 /// and the new startup id is completed; on Wayland the token asks for activation, and
-/// without one the window is mapped afresh.
+/// without one (or where the compositor offers no xdg_activation_v1) the window is
+/// mapped afresh.
 void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
                                const QByteArray &activationToken);

@@ -3,13 +3,17 @@
 # worked in another window: the launcher comes back with the keyboard focus, as a
 # fresh one would. Under an X window manager (openbox, or herbstluftwm, which grants
 # the focus to direct user actions only) or nested sway, which gives no activation
-# token to a program it did not start (as another user: sway refuses root).
+# token to a program it did not start (as another user: sway refuses root). Under
+# sway a press with a token the compositor gave activates the launcher through
+# xdg_activation_v1 too, the token sent by the resident itself.
 # Exits 77 (skipped) when the window manager is not installed.
-# usage: front_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY openbox|herbstluftwm|sway
+# usage: front_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY openbox|herbstluftwm|sway [TOKEN_BINARY]
+# (TOKEN_BINARY prints a fresh activation token of the compositor's; needed for sway)
 set -euo pipefail
 ZANFOR=$1
 SHOW=$2
 MODE=$3
+TOKEN=${4:-}
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 if [ "$MODE" = sway ]; then
@@ -27,8 +31,9 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 # As installed, and where another user can reach them.
 cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" "$SHOW" "$WORK/bin/"
+[ "$MODE" != sway ] || cp "$TOKEN" "$WORK/bin/activation-token"
 chmod -R a+rX "$WORK/bin"
-ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show
+ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show TOKEN=$WORK/bin/activation-token
 # The programs may run as another user, who cannot enter a build in a closed folder.
 cd "$WORK"
 
@@ -54,7 +59,9 @@ if [ "$MODE" = sway ]; then
         chown -R 65534:65534 "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
         as_user=(setpriv --reuid 65534 --regid 65534 --clear-groups env)
     fi
-    echo "output * resolution 800x600" > "$WORK/sway.conf"
+    # As a user who wants a launcher's token to bring a window forward sets it (the
+    # default only marks the window urgent).
+    printf 'output * resolution 800x600\nfocus_on_window_activation focus\n' > "$WORK/sway.conf"
     chmod 644 "$WORK/sway.conf"
     "${as_user[@]}" WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         sway -c "$WORK/sway.conf" > "$WORK/sway.log" 2>&1 & PIDS+=($!)
@@ -63,6 +70,8 @@ if [ "$MODE" = sway ]; then
     until_true compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" >/dev/null || fail "sway has no IPC socket"
     IPC=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*" | head -n1)
     client=("${as_user[@]}" -u DISPLAY WAYLAND_DISPLAY="$SOCKET" QT_QPA_PLATFORM=wayland)
+    # A fresh token, as the user's launcher gets one for zanfor-show.
+    fresh_token() { "${client[@]}" "$TOKEN"; }
     focused_pid() {
         "${as_user[@]}" SWAYSOCK="$IPC" swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
@@ -90,11 +99,16 @@ else
         until_true eval 'herbstclient list_rules 2>/dev/null | grep -q focus=on' || fail "herbstluftwm is not set up"
     fi
     client=(env)
+    fresh_token() { true; }
     focused_pid() { xdotool getactivewindow getwindowpid 2>/dev/null || true; }
     other_window() { xmessage -name OTHER "another window" >/dev/null 2>&1 & PIDS+=($!); }
 fi
 
-"${client[@]}" "$ZANFOR" --resident >/dev/null 2>&1 & RPID=$!; PIDS+=($RPID)
+# The resident's protocol traced: what it asked of the compositor and what it got. It
+# was started with a token of its own, as from a desktop's launcher, long spent.
+START_TOKEN=zanfor-start-token-spent
+"${client[@]}" WAYLAND_DEBUG=1 XDG_ACTIVATION_TOKEN=$START_TOKEN "$ZANFOR" --resident >/dev/null 2> "$WORK/trace" &
+RPID=$!; PIDS+=($RPID)
 until_true test -S "$XDG_RUNTIME_DIR/zanfor-resident.socket" || fail "the resident does not listen"
 # The pid of the resident as the compositor or X sees it (setpriv and env exec).
 resident_focused() { [ "$(focused_pid)" = "$RPID" ]; }
@@ -103,13 +117,25 @@ echo "1. The first press shows the launcher with the focus"
 # The resident listens before its toolkit is up; until then a press is served by a
 # fresh zanfor, which is closed again.
 for _ in $(seq 10); do
-    "${client[@]}" "$SHOW" >/dev/null 2>&1 & ASKER=$!; PIDS+=($ASKER)
+    token=$(fresh_token) || fail "no activation token"
+    XDG_ACTIVATION_TOKEN=$token "${client[@]}" "$SHOW" >/dev/null 2>&1 & ASKER=$!; PIDS+=($ASKER)
     until_true eval '[ -n "$(focused_pid)" ] && [ "$(focused_pid)" != None ]' || fail "no launcher got the focus"
     resident_focused && break
     kill "$ASKER"; wait "$ASKER" 2>/dev/null || true
     until_true eval '! kill -0 $(focused_pid) 2>/dev/null' || true
 done
 until_true resident_focused || fail "the launcher did not get the focus"
+# activated_with TOKEN: the trace shows the resident's request to activate a surface
+# with that token, and the keyboard entering that surface after it.
+activated_with() {
+    awk -v request="activate(\"$1\", wl_surface@" '
+        !surface && index($0, request) { s = substr($0, index($0, request) + length(request)); sub(/\).*/, "", s); surface = s; next }
+        surface && /wl_keyboard@[0-9]+\.enter\(/ && index($0, "wl_surface@" surface ",") { found = 1; exit }
+        END { exit !found }' "$WORK/trace"
+}
+if [ "$MODE" = sway ]; then
+    until_true activated_with "$token" || fail "the launcher was not activated with the press's token"
+fi
 
 echo "2. After work in another window, a press brings the launcher back with the focus"
 other_window
@@ -131,6 +157,22 @@ if [ "$MODE" != sway ]; then
     ! xprop -id "$window" _NET_WM_STATE | grep -q DEMANDS_ATTENTION || fail "only marked urgent"
 fi
 
+if [ "$MODE" = sway ]; then
+    echo "2b. After work in another window, a press with a token brings it back through activation"
+    other_window
+    until_true eval '! resident_focused' || fail "the other window did not get the focus"
+    token=$(fresh_token) || fail "no activation token"
+    maps_before=$(grep -c 'xdg_wm_base@[0-9]*\.get_xdg_surface(' "$WORK/trace")
+    status=0
+    XDG_ACTIVATION_TOKEN=$token timeout 5 "${client[@]}" "$SHOW" || status=$?
+    [ "$status" = 0 ] || fail "the press with a token ended with $status"
+    until_true resident_focused || fail "the launcher did not come back with the focus"
+    until_true activated_with "$token" || fail "the launcher was not activated with the press's token"
+    # The token brought it, not a fresh map.
+    [ "$(grep -c 'xdg_wm_base@[0-9]*\.get_xdg_surface(' "$WORK/trace")" = "$maps_before" ] ||
+        fail "the launcher was mapped afresh"
+fi
+
 echo "3. The launcher ends its first asker"
 if [ "$MODE" = sway ]; then
     kill "$ASKER"
@@ -139,5 +181,13 @@ else
     for _ in $(seq 100); do kill -0 "$ASKER" 2>/dev/null || break; sleep 0.05; done
     status=0; wait "$ASKER" || status=$?
     [ "$status" = 0 ] || fail "the first asker ended with $status"
+fi
+
+if [ "$MODE" = sway ]; then
+    echo "4. A press without a token: a new launcher, and no token of the resident's own start spent on it"
+    until_true eval '! resident_focused' || fail "the launcher stayed"
+    "${client[@]}" "$SHOW" >/dev/null 2>&1 & ASKER=$!; PIDS+=($ASKER)
+    until_true resident_focused || fail "the new launcher did not get the focus"
+    ! grep -q "activate(\"$START_TOKEN\"" "$WORK/trace" || fail "the resident spent the token of its own start"
 fi
 echo "PASS ($MODE)"

@@ -120,7 +120,8 @@ for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && break; sleep 0.05; done
 expect_exit 0
 grep -qx "cwd=$WORK/item dir" "$ZANFOR_PROBE_OUT" || fail "wrong directory: $(cat "$ZANFOR_PROBE_OUT")"
 
-echo "4. Nested, through a resident: each launcher is shown and takes keys, and ends its asker"
+echo "4. Nested, through a resident: each launcher is shown and takes keys, and ends its asker; a press"
+echo "   with a token while one is open maps it afresh"
 rm -f "$ZANFOR_PROBE_OUT"
 as_wayland_client wayland-nested "$ZANFOR" --resident
 RPID=$ZPID
@@ -151,6 +152,13 @@ for _ in $(seq 100); do [ -f "$ZANFOR_PROBE_OUT" ] && break; sleep 0.05; done
 expect_exit 0
 ask
 keyboard_entered 2
+# A press with a token while it is open: weston has no activation protocol to send it
+# with, so the launcher is mapped afresh, and has the keyboard again.
+status=0
+XDG_ACTIVATION_TOKEN=zanfor-token-for-weston WAYLAND_DISPLAY=wayland-nested timeout 5 \
+    env -u DISPLAY "$SHOW" >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the press while the launcher was open ended with $status"
+keyboard_entered 3
 xdotool key Escape
 expect_exit 0
 kill -0 "$RPID" || fail "the resident did not outlive its launchers"

@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -50,6 +51,20 @@ HelpWindow::HelpWindow(QString executableFolder, QWidget *parent)
     new QShortcut(QKeySequence::Cancel, this, this, &QWidget::close);
     new QShortcut(QKeySequence::Back, this, this, &HelpWindow::goBack);
     useHelpAccessibility(this, text);
+}
+
+// Outside a dialog a button takes Space only; Return and Enter come here, and press
+// the focused button too, as in every dialog of Zanfor's.
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled()) {
+            button->animateClick();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::showRequest(const HelpRequest &request)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -27,6 +28,9 @@ public:
     QTextBrowser *text = nullptr;
     QPushButton *contentsButton = nullptr;
     QPushButton *backButton = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showMessage(const QString &title, const QString &html);

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void unreadableHelpFileIsSaid_data();
     void unreadableHelpFileIsSaid();
     void titlesArePlainText();
+    void keysPressTheFocusedButton_data();
+    void keysPressTheFocusedButton();
     void screenReaderSeesWindowTextAndLinks();
     void followsTheDesktopPalette();
 };
@@ -189,6 +191,37 @@ void TestHelpFile::titlesArePlainText()
     QCOMPARE(window.text->toPlainText(), QStringLiteral("See <i>two</i> & <a href=\"x\">y</a>."));
     window.showTopic(2);
     QCOMPARE(window.topicTitle->text(), QStringLiteral("<i>two</i> & <a href=\"x\">y</a>"));
+}
+
+void TestHelpFile::keysPressTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestHelpFile::keysPressTheFocusedButton()
+{
+    QFETCH(int, key);
+    TestHome home;
+    const QString path = home.path() + QStringLiteral("/KEYS.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("!contents 1\n@1 Contents\nSee [[2]].\n@2 Two\nText\n");
+    file.close();
+    HelpWindow window(home.path());
+    window.showRequest({path, 2, QStringLiteral("Zanfor Help")});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.contentsButton->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.contentsButton));
+    QTest::keyClick(window.contentsButton, Qt::Key(key));
+    QTRY_COMPARE(window.topicTitle->text(), QStringLiteral("Contents"));
+    // Back, focused, goes back by the same keys.
+    window.backButton->setFocus();
+    QTest::keyClick(window.backButton, Qt::Key(key));
+    QTRY_COMPARE(window.topicTitle->text(), QStringLiteral("Two"));
 }
 
 namespace {

@@ -51,7 +51,7 @@ QByteArray showRequest(const QList<QByteArray> &replaced = {}) { return thisProc
 // waiting client does, or closing at once after the request as one that gave up.
 QByteArray askResident(const QString &path, const QByteArray &bytes, bool wait = true)
 {
-    const int fd = connectLocalSocket(path, 1000).fd;
+    const int fd = connectLocalSocket(path, 1000).fd.release();
     if (fd < 0 || !sendAllLocal(fd, bytes, 1000))
         return "failed to send";
     QByteArray answer;
@@ -269,7 +269,7 @@ void TestResident::startResident(const QString &path, Resident::Options options)
 {
     mResident.reset();
     QTest::qWait(0);
-    const int listening = Resident::listenResident(path).fd;
+    const int listening = Resident::listenResident(path).fd.release();
     QVERIFY(listening >= 0);
     chmod(QFile::encodeName(path).constData(), 0777);
     mResident = std::make_unique<Resident>(listening, path, options);
@@ -526,7 +526,7 @@ void TestResident::onePressIsOneLauncherWhereTheDeadlinesCross()
 void TestResident::theKeyNeverHangsOnAStoppedResident()
 {
     mResident.reset();
-    const int stopped = Resident::listenResident(residentSocketPath()).fd;
+    const int stopped = Resident::listenResident(residentSocketPath()).fd.release();
     QVERIFY(stopped >= 0);
     const ShowClient client;
     std::vector<std::unique_ptr<QProcess>> presses;
@@ -550,7 +550,7 @@ void TestResident::thePressThatStartsTheResidentWaitsForIt()
     bool served = false;
     for (int round = 0; round < 5 && !served; ++round) {
         mResident.reset();
-        const int listening = Resident::listenResident(path).fd;
+        const int listening = Resident::listenResident(path).fd.release();
         QVERIFY(listening >= 0);
         const int fallbacksBefore = client.fallbacks();
         const std::unique_ptr<QProcess> press = client.press();
@@ -587,7 +587,7 @@ void TestResident::anotherUsersWaitingAskerIsNotGreeted()
     if (geteuid() != 0)
         QSKIP("needs root, to connect as another user");
     mResident.reset();
-    const int listening = Resident::listenResident(mPath).fd;
+    const int listening = Resident::listenResident(mPath).fd.release();
     QVERIFY(listening >= 0);
     chmod(QFile::encodeName(mPath).constData(), 0777);
     const ChildRun other = startInChild([&] { return askResident(mPath, showRequest()); }, kOtherUser);
@@ -610,7 +610,7 @@ void TestResident::connectionsTogetherHoldAtMostTheTotal()
     const QByteArray partial = kShowRequestHeader.toByteArray() + QByteArray(60 * 1024, 'a');
     int held[3];
     for (int &fd : held) {
-        fd = connectLocalSocket(mPath, 1000).fd;
+        fd = connectLocalSocket(mPath, 1000).fd.release();
         QVERIFY(fd >= 0);
         QVERIFY(sendAllLocal(fd, partial, 1000));
         QTest::qWait(50);
@@ -643,7 +643,7 @@ void TestResident::anotherSocketFileEndsTheResident()
     QFETCH(bool, replaced);
     QSignalSpy unreachable(mResident.get(), &Resident::unreachable);
     QCOMPARE(unlink(QFile::encodeName(mPath).constData()), 0);
-    const int other = replaced ? Resident::listenResident(mPath).fd : -1;
+    const int other = replaced ? Resident::listenResident(mPath).fd.release() : -1;
     QCOMPARE(other >= 0, replaced);
     QTRY_COMPARE(unreachable.size(), 1);
     mResident.reset();
@@ -661,7 +661,7 @@ void TestResident::changingEnvironmentsDoNotGrowTheResident()
         for (int i = 0; i < count; ++i) {
             const QByteArray value(1024, unique ? char('a' + i % 26) : 'a');
             const QByteArray entry = "ZANFOR_VALUE_" + QByteArray::number(unique ? i : 0) + '=' + value;
-            const int fd = connectLocalSocket(mPath, 1000).fd;
+            const int fd = connectLocalSocket(mPath, 1000).fd.release();
             if (fd < 0 || !sendAllLocal(fd, showRequest({entry}), 1000))
                 return false;
             char buffer[64];

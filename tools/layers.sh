@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The include graph of src/, one line per pair of folders ("ui -> core  6"), and a
 # check that every arrow points down a layer or stays in its folder:
-#   app -> ui -> core -> store -> platform;  help -> platform.
-# show/ is zanfor-show and the resident's protocol, plain C, which app and core speak; it
-# shares the private-folder rule of platform/
+#   app -> ui -> core -> store -> platform -> show;  help -> platform.
+# show/ is zanfor-show and its half of the resident's protocol, plain C and the C
+# library only: the folder of the sockets, the request, the replies. The layers above
+# use its rules rather than write them again.
 # usage: tools/layers.sh [SRC_FOLDER]
 set -euo pipefail
 SRC=${1:-$(dirname "$(readlink -f "$0")")/../src}
@@ -13,9 +14,9 @@ declare -A below=(
     [ui]="core store platform"
     [core]="store platform show"
     [store]="platform"
-    [platform]=""
+    [platform]="show"
     [help]="platform"
-    [show]="platform"
+    [show]=""
 )
 
 status=0

@@ -90,27 +90,26 @@ std::vector<int> Resident::greetWaitingAskers(int listening)
 {
     std::vector<int> greeted;
     for (;;) {
-        const Opened accepted = acceptOwnUserConnection(listening);
+        Opened accepted = acceptOwnUserConnection(listening);
         if (!accepted)
             return greeted; // none left, or none to be had now: the rest wait in the backlog
-        if (sendAllLocal(accepted.fd, ZANFOR_SHOW_STARTING, 100))
-            greeted.push_back(accepted.fd);
-        else
-            closeLocalSocket(accepted.fd);
+        if (sendAllLocal(accepted.fd.get(), ZANFOR_SHOW_STARTING, 100))
+            greeted.push_back(accepted.fd.release());
     }
 }
 
 void Resident::adopt(const std::vector<int> &connections)
 {
     for (const int connection : connections)
-        mConnections.adopt(connection);
+        mConnections.adopt(UniqueDescriptor(connection));
 }
 
 Resident::Resident(int listening, const QString &path, Options options, SettingsReadAhead settings)
     : mOptions(options), mDisplay(ownDisplay()),
       mConnections(listening, options.keepSocketFile ? LocalSocketName{} : localSocketName(path),
-                   options.limits,
-                   [this](int client, ProcessContext &&asker) { takeRequest(client, std::move(asker)); })
+                   options.limits, [this](UniqueDescriptor client, ProcessContext &&asker) {
+                       takeRequest(std::move(client), std::move(asker));
+                   })
 {
     connect(new SocketFileWatch(localSocketName(path), this), &SocketFileWatch::lost, this, [this] {
         mUnreachable = true;
@@ -154,16 +153,14 @@ void Resident::prepareWindow()
     mWindow->layOutListAhead();
 }
 
-void Resident::takeRequest(int client, ProcessContext &&asker)
+void Resident::takeRequest(UniqueDescriptor client, ProcessContext &&asker)
 {
     // A launcher on another screen than the asker's would be seen by no one: that
     // asker is better served by a fresh start of its own.
-    if (askerDisplay(asker) != mDisplay || mDisplay.isEmpty()) {
-        closeLocalSocket(client);
+    if (askerDisplay(asker) != mDisplay || mDisplay.isEmpty())
         return;
-    }
     new ShowHandshake(
-        client, std::move(asker), mOptions.answerDelayMs,
+        std::move(client), std::move(asker), mOptions.answerDelayMs,
         [this](int connection, ProcessContext &&context) { serve(connection, std::move(context)); }, this);
 }
 

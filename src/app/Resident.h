@@ -70,7 +70,7 @@ Q_SIGNALS:
     void unreachable();
 
 private:
-    void takeRequest(int client, ProcessContext &&asker);
+    void takeRequest(UniqueDescriptor client, ProcessContext &&asker);
     void serve(int client, ProcessContext &&asker);
     void beginCycle(int client, ProcessContext &&asker);
     void bringOpenLauncherForward(ProcessContext &&asker);

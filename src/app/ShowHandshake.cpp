@@ -14,9 +14,9 @@ constexpr QByteArrayView kGo = ZANFOR_SHOW_GO;
 
 } // namespace
 
-ShowHandshake::ShowHandshake(int connection, ProcessContext &&asker, int answerDelayMs, Serve serve,
-                             QObject *parent)
-    : QObject(parent), mConnection(connection), mAsker(std::move(asker)), mServe(std::move(serve))
+ShowHandshake::ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker, int answerDelayMs,
+                             Serve serve, QObject *parent)
+    : QObject(parent), mConnection(std::move(connection)), mAsker(std::move(asker)), mServe(std::move(serve))
 {
     mDeadline = new QTimer(this);
     mDeadline->setSingleShot(true);
@@ -27,15 +27,15 @@ ShowHandshake::ShowHandshake(int connection, ProcessContext &&asker, int answerD
         answer();
 }
 
-ShowHandshake::~ShowHandshake() { closeLocalSocket(mConnection); }
+ShowHandshake::~ShowHandshake() = default;
 
 void ShowHandshake::answer()
 {
-    if (!sendAllLocal(mConnection, ZANFOR_SHOW_READY, ZANFOR_SHOW_GO_MS)) {
+    if (!sendAllLocal(mConnection.get(), ZANFOR_SHOW_READY, ZANFOR_SHOW_GO_MS)) {
         finish(false);
         return;
     }
-    mNotifier = new QSocketNotifier(mConnection, QSocketNotifier::Read, this);
+    mNotifier = new QSocketNotifier(mConnection.get(), QSocketNotifier::Read, this);
     connect(mNotifier, &QSocketNotifier::activated, this, &ShowHandshake::readReply);
     mDeadline->start(ZANFOR_SHOW_GO_MS);
 }
@@ -44,7 +44,7 @@ void ShowHandshake::readReply()
 {
     char buffer[8];
     for (;;) {
-        const qsizetype n = receiveLocal(mConnection, buffer, qsizetype(kGo.size() - mReply.size()));
+        const qsizetype n = receiveLocal(mConnection.get(), buffer, qsizetype(kGo.size() - mReply.size()));
         if (n < 0 && errno == EAGAIN)
             return;
         if (n <= 0) { // the client gave up and went its own way
@@ -68,11 +68,9 @@ void ShowHandshake::finish(bool go)
     if (mNotifier)
         mNotifier->setEnabled(false);
     mDeadline->stop();
-    const int connection = std::exchange(mConnection, -1);
+    UniqueDescriptor connection = std::move(mConnection);
     deleteLater();
     const Serve serve = mServe; // what it runs may outlive a nested event loop
     if (go)
-        serve(connection, std::move(mAsker));
-    else
-        closeLocalSocket(connection);
+        serve(connection.release(), std::move(mAsker));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ProcessContext.h"
+#include "platform/UniqueDescriptor.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,7 +22,8 @@ public:
 
     /// Takes over connection. answerDelayMs holds the answer back (for tests that make
     /// it cross the client's deadline).
-    ShowHandshake(int connection, ProcessContext &&asker, int answerDelayMs, Serve serve, QObject *parent);
+    ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker, int answerDelayMs, Serve serve,
+                  QObject *parent);
     ~ShowHandshake() override;
 
 private:
@@ -29,7 +31,7 @@ private:
     void readReply();
     void finish(bool go);
 
-    int mConnection;
+    UniqueDescriptor mConnection;
     ProcessContext mAsker;
     Serve mServe;
     QByteArray mReply;

@@ -39,21 +39,21 @@ std::optional<ResidentSocket> openResidentSocket()
         std::fprintf(stderr, "zanfor: cannot listen for zanfor-show: there is no private runtime folder\n");
         return std::nullopt;
     }
-    if (const std::optional<Opened> passed = takeActivationSocket(socket.path)) {
+    if (std::optional<Opened> passed = takeActivationSocket(socket.path)) {
         if (!*passed) {
             std::fprintf(stderr,
                          "zanfor: cannot serve zanfor-show with the socket the service manager passed: %s\n",
                          qPrintable(passed->outcome.reason));
             return std::nullopt;
         }
-        socket.listening = passed->fd;
+        socket.listening = passed->fd.release();
         socket.passedByServiceManager = true;
         socket.greeted = Resident::greetWaitingAskers(socket.listening);
         return socket;
     }
-    const Opened listening = Resident::listenResident(socket.path);
+    Opened listening = Resident::listenResident(socket.path);
     if (listening) {
-        socket.listening = listening.fd;
+        socket.listening = listening.fd.release();
         return socket;
     }
     if (listening.outcome.error == EADDRINUSE)

@@ -10,7 +10,17 @@ struct SettingsReadAhead::Reader {
 
 SettingsReadAhead::SettingsReadAhead() = default;
 SettingsReadAhead::SettingsReadAhead(SettingsReadAhead &&) noexcept = default;
-SettingsReadAhead &SettingsReadAhead::operator=(SettingsReadAhead &&) noexcept = default;
+
+// The read this one holds is waited for first: its thread writes into the reader,
+// which may not go while it runs.
+SettingsReadAhead &SettingsReadAhead::operator=(SettingsReadAhead &&other) noexcept
+{
+    if (this != &other) {
+        (void)take();
+        mReader = std::move(other.mReader);
+    }
+    return *this;
+}
 
 SettingsReadAhead::~SettingsReadAhead() { (void)take(); }
 

@@ -21,6 +21,7 @@ public:
     /// Starts reading now.
     static SettingsReadAhead start();
     SettingsReadAhead(SettingsReadAhead &&) noexcept;
+    /// Waits for the read this one held, which is dropped.
     SettingsReadAhead &operator=(SettingsReadAhead &&) noexcept;
     ~SettingsReadAhead();
 

@@ -67,11 +67,6 @@ std::optional<QByteArrayView> fieldValue(QByteArrayView field, QByteArrayView pr
     return field.sliced(prefix.size());
 }
 
-QByteArray limitText(quint64 value)
-{
-    return value == quint64(RLIM_INFINITY) ? QByteArray("-") : QByteArray::number(value);
-}
-
 } // namespace
 
 bool ShowRequestReader::addDescriptors(std::vector<UniqueDescriptor> &&descriptors)
@@ -157,21 +152,4 @@ bool ShowRequestReader::takeStreams(ProcessContext &context, QByteArrayView fiel
     mDescriptors.clear();
     context.standardStreams = std::move(slots);
     return true;
-}
-
-QByteArray showRequestFields(mode_t fileMask, int niceValue, const QList<ResourceLimit> &limits,
-                             const QList<int> &streams)
-{
-    QByteArray text = ZANFOR_SHOW_UMASK + QByteArray::number(fileMask, 8) + '\0';
-    text += ZANFOR_SHOW_NICE + QByteArray::number(niceValue) + '\0';
-    QByteArrayList limitTexts;
-    for (const ResourceLimit &limit : limits)
-        limitTexts << QByteArray::number(limit.resource) + ':' + limitText(limit.soft) + ':' +
-                          limitText(limit.hard);
-    text += ZANFOR_SHOW_LIMITS + limitTexts.join(';') + '\0';
-    QByteArrayList streamTexts;
-    for (int stream : streams)
-        streamTexts << QByteArray::number(stream);
-    text += ZANFOR_SHOW_STREAMS + streamTexts.join(',') + '\0';
-    return text;
 }

@@ -38,8 +38,3 @@ private:
     State mState = State::Incomplete;
     std::optional<ProcessContext> mRequest;
 };
-
-/// The text of the fields that describe this process's own context, as zanfor-show
-/// would send them for it (for tests, and the same rules both ways).
-QByteArray showRequestFields(mode_t fileMask, int niceValue, const QList<ResourceLimit> &limits,
-                             const QList<int> &streams);

@@ -10,12 +10,13 @@ HelpRequestServer::~HelpRequestServer() = default;
 
 Outcome HelpRequestServer::listen(const QString &path)
 {
-    const Opened listening = listenLocalSocket(path);
+    Opened listening = listenLocalSocket(path);
     if (!listening)
         return listening.outcome;
     mConnections = std::make_unique<RequestConnections<HelpRequestReader>>(
-        listening.fd, localSocketName(path), mLimits, [this](int connection, HelpRequest &&request) {
-            closeLocalSocket(connection);
+        listening.fd.release(), localSocketName(path), mLimits,
+        [this](UniqueDescriptor connection, HelpRequest &&request) {
+            connection.reset(); // nothing is answered
             Q_EMIT requestReceived(request);
         });
     return Outcome::success();

@@ -28,9 +28,7 @@ bool forwardToRunningViewer(const QString &socketPath, const HelpRequest &reques
     const Opened socket = connectLocalSocket(socketPath, 500);
     if (!socket)
         return false;
-    const bool sent = isOwnUserPeer(socket.fd) && sendAllLocal(socket.fd, request.encode(), 2000);
-    closeLocalSocket(socket.fd);
-    return sent;
+    return isOwnUserPeer(socket.fd.get()) && sendAllLocal(socket.fd.get(), request.encode(), 2000);
 }
 
 } // namespace

@@ -163,9 +163,10 @@ Outcome FileReplacement::begin(const QString &path)
     }
     removeStaleTemporaries(mFolderFd, QFileInfo(mTarget).fileName());
 
-    const Opened opened = openForReading(mTarget);
-    mFileFd = opened.fd;
-    if (!opened) {
+    Opened opened = openForReading(mTarget);
+    const bool isOpen = bool(opened);
+    mFileFd = opened.fd.release();
+    if (!isOpen) {
         if (opened.outcome.error == ENOENT)
             return Outcome::success();
         abandon();

@@ -66,10 +66,10 @@ Opened listenLocalSocket(const QString &path)
     if (errno == EADDRINUSE) {
         // A live listener of our own keeps the name; anything else there is stale or
         // not ours to talk to, and gives way.
-        const Opened probe = connectLocalSocket(path, 200);
-        const bool ownListener = probe && isOwnUserPeer(probe.fd);
-        if (probe)
-            closeLocalSocket(probe.fd);
+        const bool ownListener = [&path] {
+            const Opened probe = connectLocalSocket(path, 200);
+            return probe && isOwnUserPeer(probe.fd.get());
+        }();
         if (!ownListener && unlink(address.sun_path) == 0 && bindAndListen(fd, address))
             return Opened::descriptor(fd);
         if (ownListener)

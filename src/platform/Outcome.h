@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueDescriptor.h"
+
 #include <QString>
 
 /// The result of an operation that can fail for a reason the user must be told.
@@ -17,14 +19,15 @@ struct [[nodiscard]] Outcome {
     explicit operator bool() const { return ok; }
 };
 
-/// A descriptor a system call opened (the caller's to close), or why there is none.
+/// A descriptor a system call opened, closed with this unless taken, or why there is
+/// none.
 struct [[nodiscard]] Opened {
-    int fd = -1;
+    UniqueDescriptor fd;
     Outcome outcome;
 
-    static Opened descriptor(int fd) { return {fd, Outcome::success()}; }
-    static Opened systemFailure(int error) { return {-1, Outcome::systemFailure(error)}; }
-    explicit operator bool() const { return fd >= 0; }
+    static Opened descriptor(int fd) { return {UniqueDescriptor(fd), Outcome::success()}; }
+    static Opened systemFailure(int error) { return {UniqueDescriptor(), Outcome::systemFailure(error)}; }
+    explicit operator bool() const { return fd.get() >= 0; }
 };
 
 /// The system's text for an errno value.

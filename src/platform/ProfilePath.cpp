@@ -2,6 +2,9 @@
 
 #include "platform/ProcessContext.h"
 
+#include <cerrno>
+#include <vector>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -13,8 +16,17 @@ QString homeDirectory(const AskerEnvironment &environment)
     const QString home = QFile::decodeName(askerVariable(environment, "HOME"));
     if (!home.isEmpty())
         return home;
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return QString::fromLocal8Bit(entry->pw_dir);
+    // Reentrant: this runs on the read-ahead's thread too.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(std::size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd *found = nullptr;
+    int error;
+    while ((error = getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (std::size_t(1) << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_dir)
+        return QString::fromLocal8Bit(found->pw_dir);
     return QStringLiteral("/");
 }
 

@@ -103,7 +103,5 @@ FileRead readRegularFile(const QString &path, qint64 maxBytes)
             return {};
         return failed(opened.outcome.reason);
     }
-    FileRead read = readRegularFile(opened.fd, maxBytes);
-    (void)close(opened.fd); // read only: nothing is lost when close fails
-    return read;
+    return readRegularFile(opened.fd.get(), maxBytes); // closed with opened: read only, nothing to lose
 }

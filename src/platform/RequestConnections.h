@@ -35,7 +35,7 @@ template <class Reader> class RequestConnections final {
 public:
     using Request = typename std::decay_t<decltype(std::declval<Reader &>().takeRequest())>::value_type;
     /// Called with a complete request's connection, which it takes over.
-    using Handler = std::function<void(int connection, Request &&request)>;
+    using Handler = std::function<void(UniqueDescriptor connection, Request &&request)>;
 
     RequestConnections(int listening, LocalSocketName name, RequestLimits limits, Handler handler)
         : mListening(listening), mName(std::move(name)), mLimits(limits), mHandler(std::move(handler)),
@@ -59,14 +59,14 @@ public:
 
     /// Reads from a connection of this user that was accepted before us, as from
     /// those it accepts itself.
-    void adopt(int connection) { watch(connection); }
+    void adopt(UniqueDescriptor connection) { watch(std::move(connection)); }
 
     /// Connections open now, to see that none is left behind.
     std::size_t open() const { return mConnections.size(); }
 
 private:
     struct Connection {
-        int fd = -1;
+        UniqueDescriptor fd;
         QSocketNotifier *notifier = nullptr;
         QTimer *deadline = nullptr;
         qsizetype received = 0;
@@ -84,7 +84,7 @@ private:
     void acceptPending()
     {
         for (;;) {
-            const Opened accepted = acceptOwnUserConnection(mListening);
+            Opened accepted = acceptOwnUserConnection(mListening);
             if (!accepted) {
                 if (isResourceShortage(accepted.outcome.error)) {
                     // The connection waits in the backlog; the socket stays open.
@@ -96,16 +96,16 @@ private:
                 }
                 return;
             }
-            watch(accepted.fd);
+            watch(std::move(accepted.fd));
         }
     }
 
-    void watch(int fd)
+    void watch(UniqueDescriptor fd)
     {
         auto connection = std::make_unique<Connection>(mLimits.maxBytes);
         Connection *c = connection.get();
-        c->fd = fd;
-        c->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+        c->fd = std::move(fd);
+        c->notifier = new QSocketNotifier(c->fd.get(), QSocketNotifier::Read);
         QObject::connect(c->notifier, &QSocketNotifier::activated, c->notifier, [this, c] { readFrom(c); });
         c->deadline = new QTimer;
         c->deadline->setSingleShot(true);
@@ -119,7 +119,7 @@ private:
         char buffer[16384];
         for (;;) {
             std::vector<UniqueDescriptor> descriptors;
-            const qsizetype n = receiveLocal(connection->fd, buffer, sizeof buffer, descriptors);
+            const qsizetype n = receiveLocal(connection->fd.get(), buffer, sizeof buffer, descriptors);
             if (n < 0 && errno == EAGAIN)
                 return;
             if (n <= 0 || mHeldBytes + n > mLimits.maxTotalBytes) {
@@ -139,13 +139,10 @@ private:
             auto request = connection->reader.takeRequest();
             // The handler may open windows and run their event loops: the connection
             // is done with first, and its descriptor is the handler's.
-            const int fd = connection->fd;
-            connection->fd = -1;
+            UniqueDescriptor fd = std::move(connection->fd);
             drop(connection);
             if (request)
-                mHandler(fd, std::move(*request));
-            else
-                closeLocalSocket(fd);
+                mHandler(std::move(fd), std::move(*request));
             return;
         }
     }
@@ -161,10 +158,8 @@ private:
         connection->notifier->deleteLater();
         connection->deadline->stop();
         connection->deadline->deleteLater();
-        if (connection->fd >= 0)
-            closeLocalSocket(connection->fd);
         mHeldBytes -= connection->received;
-        mConnections.erase(it);
+        mConnections.erase(it); // and its descriptor is closed
     }
 
     static bool takeDescriptors(Reader &reader, std::vector<UniqueDescriptor> &&descriptors)

@@ -1,9 +1,10 @@
 #include "platform/RuntimeFolder.h"
 
-#include "platform/PrivateFolder.h"
+#include "show/SocketFolder.h"
 
-#include <QDir>
 #include <QFile>
+
+#include <climits>
 
 bool isPrivateFolder(const QString &path)
 {
@@ -12,11 +13,6 @@ bool isPrivateFolder(const QString &path)
 
 QString privateRuntimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
-        return runtime;
-    const QString fallback =
-        QDir::tempPath() + u'/' + QString::asprintf(ZANFOR_PRIVATE_FALLBACK, unsigned(geteuid()));
-    (void)mkdir(QFile::encodeName(fallback).constData(), 0700); // there already, or checked below
-    return isPrivateFolder(fallback) ? fallback : QString();
+    char folder[PATH_MAX];
+    return zanfor_socket_folder(folder, sizeof folder, 1) ? QFile::decodeName(folder) : QString();
 }

@@ -6,8 +6,8 @@
 /// one, owned by this process's user, with no permissions for group or others.
 bool isPrivateFolder(const QString &path);
 
-/// The user's runtime folder: XDG_RUNTIME_DIR when it is an absolute path to a
-/// private folder, else a private folder of the user's own in the temporary folder,
-/// made when missing. Empty when neither is to be had (someone else made the
-/// fallback folder, or left it open).
+/// The user's folder for sockets, as zanfor-show finds it (show/SocketFolder.h):
+/// XDG_RUNTIME_DIR when it is an absolute path to a private folder, else a private
+/// folder of the user's own in the temporary folder, made when missing. Empty when
+/// neither is to be had (someone else made the fallback folder, or left it open).
 QString privateRuntimeFolder();

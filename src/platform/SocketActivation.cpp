@@ -35,7 +35,7 @@ QString boundPath(int fd)
         QByteArray(address.sun_path, qstrnlen(address.sun_path, size - offsetof(sockaddr_un, sun_path))));
 }
 
-Opened refused(const QString &why) { return {-1, Outcome::failure(why)}; }
+Opened refused(const QString &why) { return {UniqueDescriptor(), Outcome::failure(why)}; }
 
 } // namespace
 

@@ -19,6 +19,8 @@ public:
     ~UniqueDescriptor() { reset(); }
 
     int get() const { return mFd; }
+    /// Gives up the one held, now the caller's to close.
+    [[nodiscard]] int release() { return std::exchange(mFd, -1); }
     /// Closes the one held, then holds fd.
     void reset(int fd = -1);
 

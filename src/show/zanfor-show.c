@@ -8,43 +8,28 @@
  * arguments. Links nothing but the C library, so that it starts in a fraction of the
  * time the toolkit takes. */
 #define _GNU_SOURCE
-#include "platform/PrivateFolder.h"
 #include "show/ShowProtocol.h"
+#include "show/ShowReply.h"
+#include "show/ShowRequestWriter.h"
+#include "show/SocketFolder.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
-
-/* The resident's socket, found as the resident finds its folder. */
+/* The resident's socket, in the folder where the resident listens. Nothing is made
+ * here: without that folder there is no resident. */
 static int socket_path(char *path, size_t size)
 {
-    const char *runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && zanfor_is_private_folder(runtime))
-        return snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, runtime) < (int)size;
-    const char *temp = getenv("TMPDIR");
-    if (!temp || temp[0] != '/')
-        temp = "/tmp";
     char folder[PATH_MAX];
-    /* The toolkit's temporary folder drops a trailing slash; so do we. */
-    size_t length = strlen(temp);
-    while (length > 1 && temp[length - 1] == '/')
-        --length;
-    if (snprintf(folder, sizeof folder, "%.*s/" ZANFOR_PRIVATE_FALLBACK, (int)length, temp,
-                 (unsigned)geteuid()) >= (int)sizeof folder)
-        return 0;
-    return zanfor_is_private_folder(folder) &&
+    return zanfor_socket_folder(folder, sizeof folder, 0) &&
            snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, folder) < (int)size;
 }
 
@@ -96,97 +81,6 @@ static int connect_resident(void)
     return fd;
 }
 
-/* A growing buffer for the request; on failure it stays failed. */
-struct request {
-    char *bytes;
-    size_t size, capacity;
-    int failed;
-};
-
-static void append(struct request *r, const char *bytes, size_t size)
-{
-    if (r->failed)
-        return;
-    if (r->size + size > r->capacity) {
-        size_t capacity = r->capacity ? r->capacity : 4096;
-        while (capacity < r->size + size)
-            capacity *= 2;
-        char *grown = capacity <= ZANFOR_SHOW_MAX_REQUEST ? realloc(r->bytes, capacity) : NULL;
-        if (!grown) {
-            r->failed = 1;
-            return;
-        }
-        r->bytes = grown;
-        r->capacity = capacity;
-    }
-    memcpy(r->bytes + r->size, bytes, size);
-    r->size += size;
-}
-
-static void append_text(struct request *r, const char *text) { append(r, text, strlen(text)); }
-
-static void append_field(struct request *r, const char *text) { append(r, text, strlen(text) + 1); }
-
-static void append_limit(struct request *r, rlim_t value)
-{
-    char text[32];
-    if (value == RLIM_INFINITY)
-        strcpy(text, "-");
-    else
-        snprintf(text, sizeof text, "%llu", (unsigned long long)value);
-    append_text(r, text);
-}
-
-/* The header, then the fields of ShowProtocol.h. streams gets the open standard
- * descriptors, *count their number. */
-static void build_request(struct request *r, int *streams, int *count)
-{
-    char text[PATH_MAX + 32];
-    append_text(r, ZANFOR_SHOW_HEADER);
-    append_field(r, getcwd(text, sizeof text) ? text : "");
-
-    const mode_t mask = umask(0);
-    (void)umask(mask); /* gives the mask just set; cannot fail */
-    snprintf(text, sizeof text, ZANFOR_SHOW_UMASK "%o", (unsigned)mask);
-    append_field(r, text);
-
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    snprintf(text, sizeof text, ZANFOR_SHOW_NICE "%d", errno ? 0 : nice);
-    append_field(r, text);
-
-    append_text(r, ZANFOR_SHOW_LIMITS);
-    int first = 1;
-    for (int resource = 0; resource < RLIM_NLIMITS; ++resource) {
-        struct rlimit limit;
-        if (getrlimit((__rlimit_resource_t)resource, &limit) != 0)
-            continue;
-        snprintf(text, sizeof text, "%s%d:", first ? "" : ";", resource);
-        append_text(r, text);
-        append_limit(r, limit.rlim_cur);
-        append_text(r, ":");
-        append_limit(r, limit.rlim_max);
-        first = 0;
-    }
-    append(r, "", 1);
-
-    append_text(r, ZANFOR_SHOW_STREAMS);
-    *count = 0;
-    for (int stream = 0; stream < 3; ++stream) {
-        if (fcntl(stream, F_GETFD) < 0)
-            continue;
-        snprintf(text, sizeof text, "%s%d", *count ? "," : "", stream);
-        append_text(r, text);
-        streams[(*count)++] = stream;
-    }
-    append(r, "", 1);
-
-    for (char **entry = environ; *entry; ++entry)
-        if (strchr(*entry, '=') && **entry != '=')
-            append_field(r, *entry);
-    append(r, "", 1);
-}
-
 /* Sends all of bytes by deadline; the descriptors go with the first piece. */
 static int send_all(int fd, const char *bytes, size_t size, const int *descriptors, int count,
                     long long deadline)
@@ -222,26 +116,18 @@ static int send_all(int fd, const char *bytes, size_t size, const int *descripto
     return 1;
 }
 
-/* Reads one line into line (NUL-ended) by deadline (-1: none); 0 when it did not
- * come. */
-static int read_line(int fd, char *line, size_t size, long long deadline)
+/* Reads one line into line (NUL-ended) by deadline (-1: none), from what has come
+ * into reply; 0 when it did not come. */
+static int read_line(int fd, struct zanfor_show_reply *reply, char *line, size_t size, long long deadline)
 {
-    size_t used = 0;
-    while (used + 1 < size) {
+    while (!zanfor_show_take_line(reply, line, size)) {
         if (!wait_for(fd, POLLIN, deadline))
             return 0;
-        const ssize_t n = recv(fd, line + used, 1, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
+        const ssize_t n = zanfor_show_receive(reply, fd);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
             return 0;
-        if (line[used] == '\n') {
-            line[used + 1] = '\0';
-            return 1;
-        }
-        ++used;
     }
-    return 0;
+    return 1;
 }
 
 /* zanfor next to this program, else on PATH. */
@@ -271,21 +157,25 @@ static int ask_resident(void)
     const int fd = connect_resident();
     if (fd < 0)
         return -1;
-    struct request r = {0};
-    int streams[3], count = 0;
-    build_request(&r, streams, &count);
-    char line[64];
-    int ready = !r.failed && send_all(fd, r.bytes, r.size, streams, count, deadline) &&
-                read_line(fd, line, sizeof line, deadline);
-    free(r.bytes);
+    char folder[PATH_MAX];
+    struct zanfor_show_asker asker;
+    zanfor_show_this_process(&asker, folder, sizeof folder);
+    struct zanfor_show_request r = {0};
+    zanfor_show_write_request(&r, &asker);
+    struct zanfor_show_reply reply = {0};
+    char line[sizeof reply.bytes + 1];
+    int ready = !r.failed && send_all(fd, r.bytes, r.size, asker.streams, asker.stream_count, deadline) &&
+                read_line(fd, &reply, line, sizeof line, deadline);
+    zanfor_show_free_request(&r);
     /* Started by this very press: its answer comes once its toolkit is up. */
     if (ready && strcmp(line, ZANFOR_SHOW_STARTING) == 0)
-        ready = read_line(fd, line, sizeof line, now_ms() + ZANFOR_SHOW_START_BUDGET_MS);
+        ready = read_line(fd, &reply, line, sizeof line, now_ms() + ZANFOR_SHOW_START_BUDGET_MS);
     ready = ready && strcmp(line, ZANFOR_SHOW_READY) == 0;
     /* Past this point the resident shows the launcher, and only then: a resident that
      * answers late finds this end closed and shows nothing. */
-    if (!ready || !send_all(fd, ZANFOR_SHOW_GO, strlen(ZANFOR_SHOW_GO), NULL, 0, deadline + 1000) ||
-        !read_line(fd, line, sizeof line, -1) ||
+    if (!ready ||
+        !send_all(fd, ZANFOR_SHOW_GO, strlen(ZANFOR_SHOW_GO), NULL, 0, deadline + ZANFOR_SHOW_GO_MS) ||
+        !read_line(fd, &reply, line, sizeof line, -1) ||
         strncmp(line, ZANFOR_SHOW_STATUS, strlen(ZANFOR_SHOW_STATUS)) != 0) {
         (void)close(fd); /* the resident sees the end either way */
         return -1;

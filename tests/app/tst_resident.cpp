@@ -6,12 +6,15 @@
 #include "platform/MsgBox.h"
 #include "platform/PlatformDoubles.h"
 #include "platform/ProcessContext.h"
+#include "platform/RuntimeFolder.h"
+#include "show/SocketFolder.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"
 #include "ui/MAIN.h"
 #include "ui/MessageBoxWindow.h"
 
 #include "support/ChildProcess.h"
+#include "support/ShowRequestBytes.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -20,11 +23,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,7 +38,9 @@
 #include <memory>
 #include <optional>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -46,30 +53,15 @@ namespace {
 
 constexpr char kOwnDisplay[] = ":5";
 
-QByteArray nameOf(const QByteArray &entry) { return entry.left(entry.indexOf('=')); }
-
 // What zanfor-show sends: this process's own folder and environment, so that taking
 // them on changes nothing for the test, with the given entries in place of its own.
-QByteArray showRequest(const QList<QByteArray> &replaced = {})
-{
-    QByteArray bytes = kShowRequestHeader.toByteArray() + QFile::encodeName(QDir::currentPath()) + '\0';
-    bytes += showRequestFields(022, 0, {}, {});
-    QList<QByteArray> names;
-    for (const QByteArray &entry : replaced)
-        names << nameOf(entry);
-    for (char **entry = environ; *entry; ++entry)
-        if (!names.contains(nameOf(*entry)))
-            bytes += QByteArray(*entry) + '\0';
-    for (const QByteArray &entry : replaced)
-        bytes += entry + '\0';
-    return bytes + '\0';
-}
+QByteArray showRequest(const QList<QByteArray> &replaced = {}) { return thisProcessShowRequest(replaced); }
 
 // Every answer until the resident closes the connection, replying go to ready as a
 // waiting client does, or closing at once after the request as one that gave up.
 QByteArray askResident(const QString &path, const QByteArray &bytes, bool wait = true)
 {
-    const int fd = connectLocalSocket(path, 1000).fd;
+    const int fd = connectLocalSocket(path, 1000).fd.release();
     if (fd < 0 || !sendAllLocal(fd, bytes, 1000))
         return "failed to send";
     QByteArray answer;
@@ -118,13 +110,19 @@ public:
         chmod(QFile::encodeName(script.fileName()).constData(), 0755);
     }
 
-    std::unique_ptr<QProcess> press() const
+    /// In this process's environment as it is now; through the given program (a
+    /// tracer) when there is one.
+    std::unique_ptr<QProcess> press(const QStringList &through = {}) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZANFOR_FALLBACK_MARK"), markPath());
         process->setProcessEnvironment(environment);
-        process->start(mBin + QStringLiteral("/zanfor-show"), {});
+        const QString show = mBin + QStringLiteral("/zanfor-show");
+        if (through.isEmpty())
+            process->start(show, {});
+        else
+            process->start(through.constFirst(), through.mid(1) << show);
         return process;
     }
 
@@ -155,6 +153,91 @@ bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
     }
     return true;
 }
+
+// The variables that say where the sockets are, and the working folder, as they were
+// before a test changed them.
+class SocketFolderVariables final {
+public:
+    SocketFolderVariables() : mCurrent(QDir::currentPath())
+    {
+        for (const char *name : kNames)
+            mSaved << (qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+    }
+    ~SocketFolderVariables()
+    {
+        for (int i = 0; i < 2; ++i)
+            mSaved[i].isNull() ? qunsetenv(kNames[i]) : qputenv(kNames[i], mSaved[i]);
+        QDir::setCurrent(mCurrent);
+    }
+    SocketFolderVariables(const SocketFolderVariables &) = delete;
+    SocketFolderVariables &operator=(const SocketFolderVariables &) = delete;
+
+    /// Sets or, for a null value, unsets each.
+    static void set(const QByteArray &runtime, const QByteArray &temporary)
+    {
+        for (const auto &[name, value] : {std::pair{kNames[0], runtime}, std::pair{kNames[1], temporary}})
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+
+private:
+    static constexpr const char *kNames[2] = {"XDG_RUNTIME_DIR", "TMPDIR"};
+    QByteArrayList mSaved;
+    QString mCurrent;
+};
+
+// A folder's path with its links resolved, as the folder rule gives it.
+QString resolved(const QString &path)
+{
+    char real[PATH_MAX];
+    return realpath(QFile::encodeName(path).constData(), real) ? QFile::decodeName(real) : QString();
+}
+
+QString fallbackName() { return QStringLiteral("zanfor-%1").arg(geteuid()); }
+
+// What "<here>" stands for in the rows: a folder of the test's, entered as the
+// working folder, which holds a private "run", an open "open", a folder "sub" and a
+// link "link" to it.
+struct SocketFolderCase {
+    QTemporaryDir here;
+    explicit SocketFolderCase()
+    {
+        QDir(here.path()).mkpath(QStringLiteral("run"));
+        QDir(here.path()).mkpath(QStringLiteral("open"));
+        QDir(here.path()).mkpath(QStringLiteral("sub"));
+        chmod(QFile::encodeName(here.path() + QStringLiteral("/run")).constData(), 0700);
+        chmod(QFile::encodeName(here.path() + QStringLiteral("/open")).constData(), 0755);
+        QFile::link(here.path() + QStringLiteral("/sub"), here.path() + QStringLiteral("/link"));
+        QDir::setCurrent(here.path());
+    }
+    QByteArray value(const QString &row) const
+    {
+        return row.isNull() ? QByteArray()
+                            : QFile::encodeName(QString(row).replace(QStringLiteral("<here>"), here.path()));
+    }
+};
+
+// The folder /tmp/zanfor-<uid>, which the rows that fall back to /tmp make as the
+// program would: removed again when it was not there before, and still empty.
+class TmpFallback final {
+public:
+    TmpFallback()
+        : mPath(resolved(QStringLiteral("/tmp")) + u'/' + fallbackName()), mWasThere(QFileInfo::exists(mPath))
+    {
+    }
+    ~TmpFallback()
+    {
+        if (!mWasThere)
+            (void)rmdir(QFile::encodeName(mPath).constData());
+    }
+    TmpFallback(const TmpFallback &) = delete;
+    TmpFallback &operator=(const TmpFallback &) = delete;
+
+private:
+    QString mPath;
+    bool mWasThere;
+};
+
+bool madeAtTheRoot() { return QFileInfo::exists(QStringLiteral("/") + fallbackName()); }
 
 } // namespace
 
@@ -187,13 +270,18 @@ private Q_SLOTS:
     void changingEnvironmentsDoNotGrowTheResident();
     void anAskerThatGoesInADialogLeavesAResidentThatServes_data();
     void anAskerThatGoesInADialogLeavesAResidentThatServes();
+    void bothEndsFindOneSocketFolder_data();
+    void bothEndsFindOneSocketFolder();
+    void aPressReachesTheResidentWithoutARuntimeFolder_data();
+    void aPressReachesTheResidentWithoutARuntimeFolder();
+    void aPressReceivesEachAnswerWhole();
 };
 
 void TestResident::startResident(const QString &path, Resident::Options options)
 {
     mResident.reset();
     QTest::qWait(0);
-    const int listening = Resident::listenResident(path).fd;
+    const int listening = Resident::listenResident(path).fd.release();
     QVERIFY(listening >= 0);
     chmod(QFile::encodeName(path).constData(), 0777);
     mResident = std::make_unique<Resident>(listening, path, options);
@@ -450,7 +538,7 @@ void TestResident::onePressIsOneLauncherWhereTheDeadlinesCross()
 void TestResident::theKeyNeverHangsOnAStoppedResident()
 {
     mResident.reset();
-    const int stopped = Resident::listenResident(residentSocketPath()).fd;
+    const int stopped = Resident::listenResident(residentSocketPath()).fd.release();
     QVERIFY(stopped >= 0);
     const ShowClient client;
     std::vector<std::unique_ptr<QProcess>> presses;
@@ -474,7 +562,7 @@ void TestResident::thePressThatStartsTheResidentWaitsForIt()
     bool served = false;
     for (int round = 0; round < 5 && !served; ++round) {
         mResident.reset();
-        const int listening = Resident::listenResident(path).fd;
+        const int listening = Resident::listenResident(path).fd.release();
         QVERIFY(listening >= 0);
         const int fallbacksBefore = client.fallbacks();
         const std::unique_ptr<QProcess> press = client.press();
@@ -511,7 +599,7 @@ void TestResident::anotherUsersWaitingAskerIsNotGreeted()
     if (geteuid() != 0)
         QSKIP("needs root, to connect as another user");
     mResident.reset();
-    const int listening = Resident::listenResident(mPath).fd;
+    const int listening = Resident::listenResident(mPath).fd.release();
     QVERIFY(listening >= 0);
     chmod(QFile::encodeName(mPath).constData(), 0777);
     const ChildRun other = startInChild([&] { return askResident(mPath, showRequest()); }, kOtherUser);
@@ -534,7 +622,7 @@ void TestResident::connectionsTogetherHoldAtMostTheTotal()
     const QByteArray partial = kShowRequestHeader.toByteArray() + QByteArray(60 * 1024, 'a');
     int held[3];
     for (int &fd : held) {
-        fd = connectLocalSocket(mPath, 1000).fd;
+        fd = connectLocalSocket(mPath, 1000).fd.release();
         QVERIFY(fd >= 0);
         QVERIFY(sendAllLocal(fd, partial, 1000));
         QTest::qWait(50);
@@ -567,7 +655,7 @@ void TestResident::anotherSocketFileEndsTheResident()
     QFETCH(bool, replaced);
     QSignalSpy unreachable(mResident.get(), &Resident::unreachable);
     QCOMPARE(unlink(QFile::encodeName(mPath).constData()), 0);
-    const int other = replaced ? Resident::listenResident(mPath).fd : -1;
+    const int other = replaced ? Resident::listenResident(mPath).fd.release() : -1;
     QCOMPARE(other >= 0, replaced);
     QTRY_COMPARE(unreachable.size(), 1);
     mResident.reset();
@@ -585,7 +673,7 @@ void TestResident::changingEnvironmentsDoNotGrowTheResident()
         for (int i = 0; i < count; ++i) {
             const QByteArray value(1024, unique ? char('a' + i % 26) : 'a');
             const QByteArray entry = "ZANFOR_VALUE_" + QByteArray::number(unique ? i : 0) + '=' + value;
-            const int fd = connectLocalSocket(mPath, 1000).fd;
+            const int fd = connectLocalSocket(mPath, 1000).fd.release();
             if (fd < 0 || !sendAllLocal(fd, showRequest({entry}), 1000))
                 return false;
             char buffer[64];
@@ -774,6 +862,141 @@ void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes()
         QTRY_COMPARE(ended.size(), 2);
     }
     presentMessageBoxesWith(nullptr);
+}
+
+// The folder zanfor-show looks in and the one the resident listens in, for the ways
+// the variables may be written: one path, byte for byte, and nothing made outside
+// the temporary or runtime folder. In expected, "<real>" is <here> with its links
+// resolved, "<tmp>" /tmp's; empty for no folder.
+void TestResident::bothEndsFindOneSocketFolder_data()
+{
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("temporary");
+    QTest::addColumn<QString>("expected");
+    const QString none;
+    const QString inSub = QStringLiteral("<real>/sub/") + fallbackName();
+    const QString inTmp = QStringLiteral("<tmp>/") + fallbackName();
+    QTest::newRow("runtime folder") << "<here>/run"
+                                    << "<here>/sub"
+                                    << "<real>/run";
+    QTest::newRow("TMPDIR unset") << none << none << inTmp;
+    QTest::newRow("TMPDIR as it should be") << none << "<here>/sub" << inSub;
+    QTest::newRow("TMPDIR relative") << none << "sub" << inTmp;
+    QTest::newRow("TMPDIR missing") << none << "<here>/missing" << inTmp;
+    QTest::newRow("TMPDIR a file") << none << "<here>/run/../file" << inTmp;
+    QTest::newRow("TMPDIR with //") << none << "<here>//sub//" << inSub;
+    QTest::newRow("TMPDIR through a link") << none << "<here>/link" << inSub;
+    QTest::newRow("TMPDIR with ..") << none << "<here>/run/../sub/." << inSub;
+    QTest::newRow("TMPDIR the root") << none << "/" << inTmp;
+    QTest::newRow("runtime folder relative") << "run"
+                                             << "<here>/sub" << inSub;
+    QTest::newRow("runtime folder open to others") << "<here>/open"
+                                                   << "<here>/sub" << inSub;
+    QTest::newRow("runtime folder a link") << "<here>/link"
+                                           << "<here>/sub" << inSub;
+    QTest::newRow("the fallback open to others") << none << "<here>/open" << QString();
+}
+
+void TestResident::bothEndsFindOneSocketFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, temporary);
+    QFETCH(QString, expected);
+    const SocketFolderVariables restored;
+    const TmpFallback tmpFallback;
+    const SocketFolderCase folders;
+    QFile file(folders.here.path() + QStringLiteral("/file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Someone else's, or left open: never taken.
+    QVERIFY(QDir().mkpath(folders.here.path() + QStringLiteral("/open/") + fallbackName()));
+    chmod(QFile::encodeName(folders.here.path() + QStringLiteral("/open/") + fallbackName()).constData(),
+          0755);
+    SocketFolderVariables::set(folders.value(runtime), folders.value(temporary));
+
+    // Looked for first, as a press does: it makes nothing.
+    char looked[PATH_MAX];
+    const bool found = zanfor_socket_folder(looked, sizeof looked, 0);
+    const QString resident = residentSocketPath();
+    char folder[PATH_MAX];
+    const QString client = zanfor_socket_folder(folder, sizeof folder, 0)
+                               ? QFile::decodeName(folder) + QStringLiteral("/" ZANFOR_RESIDENT_SOCKET)
+                               : QString();
+    QCOMPARE(client, resident);
+    expected.replace(QStringLiteral("<real>"), resolved(folders.here.path()))
+        .replace(QStringLiteral("<tmp>"), resolved(QStringLiteral("/tmp")));
+    QCOMPARE(resident,
+             expected.isEmpty() ? QString() : expected + QStringLiteral("/" ZANFOR_RESIDENT_SOCKET));
+    // Before the resident made the fallback, the press found it, or there was none.
+    if (found)
+        QCOMPARE(QFile::decodeName(looked), QFile::decodeName(folder));
+    if (!expected.isEmpty())
+        QVERIFY(isPrivateFolder(QFileInfo(resident).path()));
+    QVERIFY(!madeAtTheRoot());
+}
+
+// Without XDG_RUNTIME_DIR, TMPDIR written any way: the real zanfor-show reaches the
+// resident, and falls back to a fresh launcher not once.
+void TestResident::aPressReachesTheResidentWithoutARuntimeFolder_data()
+{
+    QTest::addColumn<QString>("temporary");
+    QTest::newRow("TMPDIR relative") << "sub";
+    QTest::newRow("TMPDIR missing") << "<here>/missing";
+    QTest::newRow("TMPDIR with //") << "<here>//sub//";
+    QTest::newRow("TMPDIR through a link") << "<here>/link";
+}
+
+void TestResident::aPressReachesTheResidentWithoutARuntimeFolder()
+{
+    QFETCH(QString, temporary);
+    const ShowClient client; // in the test's own temporary folder, made while it is there
+    const SocketFolderVariables restored;
+    const TmpFallback tmpFallback;
+    const SocketFolderCase folders;
+    SocketFolderVariables::set(QByteArray(), folders.value(temporary));
+    const QString path = residentSocketPath();
+    QVERIFY(!path.isEmpty());
+    startResident(path, Resident::Options{});
+    const std::unique_ptr<QProcess> press = client.press();
+    QVERIFY(
+        spinUntil([&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
+    QCOMPARE(visibleLaunchers().size(), 1);
+    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
+    QCOMPARE(press->exitCode(), 0);
+    QCOMPARE(client.fallbacks(), 0);
+    mResident.reset(); // its socket goes before the folders do
+    QVERIFY(!madeAtTheRoot());
+}
+
+// The client takes the resident's answers whole, as they come, rather than a byte at
+// a time: one served press costs it a few receives, not one per byte of "ready" and
+// of the status. Seen through strace, where it is there to trace with.
+void TestResident::aPressReceivesEachAnswerWhole()
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        QSKIP("needs strace, to count the client's receives");
+    const ShowClient client;
+    startResident(residentSocketPath(), Resident::Options{});
+    const QString trace = mHome->path() + QStringLiteral("/trace");
+    const std::unique_ptr<QProcess> press =
+        client.press({strace, QStringLiteral("-qq"), QStringLiteral("-e"),
+                      QStringLiteral("trace=recvfrom,recvmsg,read"), QStringLiteral("-o"), trace});
+    QVERIFY(
+        spinUntil([&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
+    QCOMPARE(visibleLaunchers().size(), 1);
+    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
+    QCOMPARE(press->exitCode(), 0);
+    QCOMPARE(client.fallbacks(), 0);
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    qsizetype receives = 0;
+    for (const QByteArray &line : traced.readAll().split('\n'))
+        if (line.startsWith("recv"))
+            ++receives;
+    // "ready", then the status; a piece more where either came in two.
+    QVERIFY2(receives >= 2 && receives <= 4, QByteArray::number(receives).constData());
 }
 
 QTEST_MAIN(TestResident)

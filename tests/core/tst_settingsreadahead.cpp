@@ -39,6 +39,7 @@ private Q_SLOTS:
     void theLoadTakesTheReadOnlyOfTheFileAsItIs_data();
     void theLoadTakesTheReadOnlyOfTheFileAsItIs();
     void aSaveAfterTheReadKeepsWhatItDoesNotKnow();
+    void aReadAheadMayTakeThePlaceOfARunningOne();
 };
 
 void TestSettingsReadAhead::theLoadTakesTheReadOnlyOfTheFileAsItIs_data()
@@ -131,6 +132,23 @@ void TestSettingsReadAhead::aSaveAfterTheReadKeepsWhatItDoesNotKnow()
     QVERIFY(SaveSettings(mCycle, init, list, mCycle.gConfirmDeletes).ok);
     QCOMPARE(home.readIni(),
              QByteArray("[Settings]\nTaskman.exe=xterm\nOther=kept\nLaunch1=Two,/bin/two,/t\n"));
+}
+
+// One put in the place of another that is still reading waits for that read first:
+// its thread may not be left running, nor its reader go under it.
+void TestSettingsReadAhead::aReadAheadMayTakeThePlaceOfARunningOne()
+{
+    const TestHome home;
+    home.writeIni(kRead);
+    SettingsReadAhead ahead;
+    ahead = SettingsReadAhead::start();
+    ahead = SettingsReadAhead::start();
+    const std::optional<SettingsReadAhead::Read> read = ahead.take();
+    QVERIFY(read);
+    QCOMPARE(read->contents.items.count(), 2);
+    ahead = SettingsReadAhead::start();
+    ahead = SettingsReadAhead(); // nothing to read any more
+    QVERIFY(!ahead.take());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReadAhead)

@@ -1,10 +1,19 @@
 #include "core/ShowRequest.h"
 
+#include "show/ShowReply.h"
+#include "support/ShowRequestBytes.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using State = ShowRequestReader::State;
 Q_DECLARE_METATYPE(State)
@@ -15,30 +24,43 @@ class TestShowRequest : public QObject {
 private Q_SLOTS:
     void readsWhatTheClientSends_data();
     void readsWhatTheClientSends();
+    void readsThisProcessAsTheClientSendsIt();
     void standardStreamsAreTheDescriptorsSent_data();
     void standardStreamsAreTheDescriptorsSent();
     void takesAnEnvironmentEntry_data();
     void takesAnEnvironmentEntry();
+    void theClientTakesWholeRepliesAsTheyCome();
 };
 
 namespace {
 
 const QList<ResourceLimit> kLimits{{RLIMIT_NOFILE, 512, 4096}, {RLIMIT_CORE, 0, RLIM_INFINITY}};
 
-QByteArray request(const QByteArray &folder, const QByteArray &fields, const QByteArray &entries)
+MadeUpAsker usualAsker(const QByteArray &folder, const QByteArrayList &environment)
 {
-    return kShowRequestHeader.toByteArray() + folder + '\0' + fields + entries + '\0';
+    MadeUpAsker asker;
+    asker.folder = folder;
+    asker.fileMask = 077;
+    asker.niceValue = 5;
+    asker.limits = kLimits;
+    asker.environment = environment;
+    return asker;
 }
 
-QByteArray usualFields() { return showRequestFields(077, 5, kLimits, {}); }
-
-// The usual fields with one of them written as given.
-QByteArray fieldsWith(const QByteArray &prefix, const QByteArray &field)
+// The writer's bytes with the field that begins with prefix written as given, or
+// left out when that is null.
+QByteArray withField(const QByteArray &bytes, const QByteArray &prefix, const QByteArray &field)
 {
-    QByteArrayList fields = usualFields().split('\0');
-    for (QByteArray &each : fields)
-        if (each.startsWith(prefix))
-            each = field;
+    QByteArrayList fields = bytes.split('\0');
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        if (!fields[i].startsWith(prefix))
+            continue;
+        if (field.isNull())
+            fields.removeAt(i);
+        else
+            fields[i] = field;
+        break;
+    }
     return fields.join('\0');
 }
 
@@ -52,47 +74,44 @@ void TestShowRequest::readsWhatTheClientSends_data()
     QTest::addColumn<QByteArray>("folder");
     QTest::addColumn<QByteArrayList>("environment");
 
-    const QByteArray entries("HOME=/home/u\0X=a=b\0EMPTY=\0", 26);
     const QByteArrayList environment{"HOME=/home/u", "X=a=b", "EMPTY="};
-    const QByteArray usual = request("/home/u/a dir", usualFields(), entries);
+    const QByteArray usual = writtenShowRequest(usualAsker("/home/u/a dir", environment));
     const qsizetype max = kMaxShowRequestBytes;
     QTest::newRow("folder, fields and entries")
         << usual << max << State::Complete << QByteArray("/home/u/a dir") << environment;
-    QTest::newRow("no folder, no entries")
-        << request("", usualFields(), "") << max << State::Complete << QByteArray() << QByteArrayList();
+    QTest::newRow("no folder, no entries") << writtenShowRequest(usualAsker("", {})) << max << State::Complete
+                                           << QByteArray() << QByteArrayList();
     QTest::newRow("last NUL still to come")
         << usual.chopped(1) << max << State::Incomplete << QByteArray() << QByteArrayList();
     QTest::newRow("header only begun")
-        << QByteArray("zanfor-sh") << max << State::Incomplete << QByteArray() << QByteArrayList();
+        << usual.left(9) << max << State::Incomplete << QByteArray() << QByteArrayList();
     QTest::newRow("the older client's request") << QByteArray("zanfor-show 1\n/\0A=1\0\0", 21) << max
                                                 << State::Refused << QByteArray() << QByteArrayList();
     QTest::newRow("wrong from the start")
         << QByteArray("GET / HTTP/1.0\r\n") << max << State::Refused << QByteArray() << QByteArrayList();
-    QTest::newRow("entry without =") << request("/", usualFields(), QByteArray("NOEQUALS\0", 9)) << max
-                                     << State::Refused << QByteArray() << QByteArrayList();
+    QTest::newRow("entry without =") << withField(usual, "X=", "NOEQUALS") << max << State::Refused
+                                     << QByteArray() << QByteArrayList();
     QTest::newRow("bytes after the end")
         << usual + "B" << max << State::Refused << QByteArray() << QByteArrayList();
     QTest::newRow("over the limit") << usual << qsizetype(usual.size() - 1) << State::Refused << QByteArray()
                                     << QByteArrayList();
-    QTest::newRow("a field left out")
-        << request("/", usualFields().mid(usualFields().indexOf('\0') + 1), entries) << max << State::Refused
-        << QByteArray() << QByteArrayList();
-    const QList<std::pair<const char *, QByteArray>> badFields{
-        {"umask not octal", fieldsWith("umask=", "umask=9")},
-        {"umask past 0777", fieldsWith("umask=", "umask=1000")},
-        {"nice past 19", fieldsWith("nice=", "nice=20")},
-        {"nice with a sign", fieldsWith("nice=", "nice=+1")},
-        {"no such resource", fieldsWith("limits=", "limits=99:1:2")},
-        {"soft limit above hard", fieldsWith("limits=", "limits=7:10:5")},
-        {"limit not a number", fieldsWith("limits=", "limits=7:x:-")},
-        {"streams named but not sent", fieldsWith("streams=", "streams=1")},
-        {"a stream beyond the three", fieldsWith("streams=", "streams=3")},
+    QTest::newRow("a field left out") << withField(usual, ZANFOR_SHOW_UMASK, QByteArray()) << max
+                                      << State::Refused << QByteArray() << QByteArrayList();
+    const QList<std::tuple<const char *, QByteArray, QByteArray>> badFields{
+        {"umask not octal", ZANFOR_SHOW_UMASK, "umask=9"},
+        {"umask past 0777", ZANFOR_SHOW_UMASK, "umask=1000"},
+        {"nice past 19", ZANFOR_SHOW_NICE, "nice=20"},
+        {"nice with a sign", ZANFOR_SHOW_NICE, "nice=+1"},
+        {"no such resource", ZANFOR_SHOW_LIMITS, "limits=99:1:2"},
+        {"soft limit above hard", ZANFOR_SHOW_LIMITS, "limits=7:10:5"},
+        {"limit not a number", ZANFOR_SHOW_LIMITS, "limits=7:x:-"},
+        {"streams named but not sent", ZANFOR_SHOW_STREAMS, "streams=1"},
+        {"a stream beyond the three", ZANFOR_SHOW_STREAMS, "streams=3"},
     };
-    for (const auto &[name, fields] : badFields)
-        QTest::newRow(name) << request("/", fields, entries) << max << State::Refused << QByteArray()
+    for (const auto &[name, prefix, field] : badFields)
+        QTest::newRow(name) << withField(usual, prefix, field) << max << State::Refused << QByteArray()
                             << QByteArrayList();
 }
-
 // Whole and a byte at a time: a stream socket may cut the request anywhere.
 void TestShowRequest::readsWhatTheClientSends()
 {
@@ -129,6 +148,35 @@ void TestShowRequest::readsWhatTheClientSends()
         QCOMPARE(whole.add(QByteArrayView("A=1\0\0", 5)), state);
 }
 
+// What the client writes for a real process is what the reader gives back.
+void TestShowRequest::readsThisProcessAsTheClientSendsIt()
+{
+    QVERIFY(qputenv("ZANFOR_SPACED", "a value, with = and spaces"));
+    const QByteArray bytes = thisProcessShowRequest();
+    ShowRequestReader reader;
+    QCOMPARE(reader.add(bytes), State::Complete);
+    const std::optional<ProcessContext> &asker = reader.request();
+    QVERIFY(asker);
+    QCOMPARE(asker->folder, QFile::encodeName(QDir::currentPath()));
+    QByteArrayList environment;
+    for (char **entry = environ; *entry; ++entry)
+        environment << *entry;
+    QCOMPARE(asker->environment, std::optional<QByteArrayList>(environment));
+    QVERIFY(environment.contains("ZANFOR_SPACED=a value, with = and spaces"));
+    const mode_t mask = umask(0);
+    umask(mask);
+    QCOMPARE(asker->fileMask, std::optional<mode_t>(mask));
+    QCOMPARE(asker->niceValue, std::optional<int>(getpriority(PRIO_PROCESS, 0)));
+    QList<ResourceLimit> limits;
+    for (int resource = 0; resource < RLIM_NLIMITS; ++resource) {
+        rlimit limit{};
+        if (getrlimit(__rlimit_resource_t(resource), &limit) == 0)
+            limits << ResourceLimit{resource, limit.rlim_cur, limit.rlim_max};
+    }
+    QCOMPARE(asker->limits, limits);
+    QVERIFY(asker->standardStreams);
+}
+
 void TestShowRequest::standardStreamsAreTheDescriptorsSent_data()
 {
     QTest::addColumn<QList<int>>("streams");
@@ -155,7 +203,10 @@ void TestShowRequest::standardStreamsAreTheDescriptorsSent()
     }
     ShowRequestReader reader;
     QVERIFY(reader.addDescriptors(std::move(descriptors)));
-    QCOMPARE(reader.add(request("/", showRequestFields(022, 0, {}, streams), "")), state);
+    MadeUpAsker made;
+    made.folder = "/";
+    made.streams = streams;
+    QCOMPARE(reader.add(writtenShowRequest(made)), state);
     if (state != State::Complete)
         return;
     std::optional<ProcessContext> asker = reader.takeRequest();
@@ -194,6 +245,37 @@ void TestShowRequest::takesAnEnvironmentEntry()
     QFETCH(QByteArrayList, left);
     QCOMPARE(takeEnvironmentEntry(environment, "DESKTOP_STARTUP_ID"), value);
     QCOMPARE(environment, left);
+}
+
+// The answers come as the resident sends them, several lines in one piece or a line
+// in several: each receive takes all there is, and the lines come out whole.
+void TestShowRequest::theClientTakesWholeRepliesAsTheyCome()
+{
+    int ends[2];
+    QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
+    const UniqueDescriptor resident(ends[0]);
+    const UniqueDescriptor client(ends[1]);
+    const QByteArray first = ZANFOR_SHOW_STARTING ZANFOR_SHOW_READY "stat";
+    QCOMPARE(send(resident.get(), first.constData(), std::size_t(first.size()), 0), ssize_t(first.size()));
+
+    zanfor_show_reply reply{};
+    char line[sizeof reply.bytes + 1];
+    QCOMPARE(zanfor_show_take_line(&reply, line, sizeof line), 0);
+    QCOMPARE(zanfor_show_receive(&reply, client.get()), ssize_t(first.size()));
+    char byte;
+    QCOMPARE(recv(client.get(), &byte, 1, MSG_PEEK), ssize_t(-1)); // all of it taken at once
+    QCOMPARE(errno, EAGAIN);
+    QCOMPARE(zanfor_show_take_line(&reply, line, sizeof line), 1);
+    QCOMPARE(QByteArray(line), QByteArray(ZANFOR_SHOW_STARTING));
+    QCOMPARE(zanfor_show_take_line(&reply, line, sizeof line), 1);
+    QCOMPARE(QByteArray(line), QByteArray(ZANFOR_SHOW_READY));
+    QCOMPARE(zanfor_show_take_line(&reply, line, sizeof line), 0); // "stat" is no line yet
+
+    QCOMPARE(send(resident.get(), "us 7\n", 5, 0), ssize_t(5));
+    QCOMPARE(zanfor_show_receive(&reply, client.get()), ssize_t(5));
+    QCOMPARE(zanfor_show_take_line(&reply, line, sizeof line), 1);
+    QCOMPARE(QByteArray(line), QByteArray(ZANFOR_SHOW_STATUS "7\n"));
+    QCOMPARE(reply.used, std::size_t(0));
 }
 
 QTEST_APPLESS_MAIN(TestShowRequest)

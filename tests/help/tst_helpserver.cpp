@@ -48,7 +48,7 @@ QString socketIn(const TestHome &home) { return home.path() + QStringLiteral("/r
 // Sends bytes in pieces, the event loop running in between, as a slow client would.
 int sendInPieces(const QString &path, const QByteArray &bytes, qsizetype piece, int pauseMs)
 {
-    const int fd = connectLocalSocket(path, 1000).fd;
+    const int fd = connectLocalSocket(path, 1000).fd.release();
     if (fd < 0)
         return -1;
     for (qsizetype at = 0; at < bytes.size(); at += piece) {
@@ -81,7 +81,7 @@ bool ownViewerListensAt(const QString &path, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        const int fd = connectLocalSocket(path, 100).fd;
+        const int fd = connectLocalSocket(path, 100).fd.release();
         const bool ours = fd >= 0 && isOwnUserPeer(fd);
         closeLocalSocket(fd);
         if (ours)
@@ -146,7 +146,7 @@ int boundSocket(const QString &path)
 bool otherUserListensAt(const QString &path)
 {
     for (int i = 0; i < 200; ++i) {
-        const int fd = connectLocalSocket(path, 100).fd;
+        const int fd = connectLocalSocket(path, 100).fd.release();
         const auto peer = fd >= 0 ? peerUserId(fd) : std::nullopt;
         closeLocalSocket(fd);
         if (peer && *peer == kOtherUser)
@@ -236,7 +236,7 @@ void TestHelpServer::anotherUsersRequestIsRefused()
     const auto sendAs = [&](std::optional<unsigned> user) {
         const ChildRun child = startInChild(
             [&] {
-                const int fd = connectLocalSocket(path, 1000).fd;
+                const int fd = connectLocalSocket(path, 1000).fd.release();
                 return QByteArray(fd >= 0 && sendAllLocal(fd, kRequest.encode(), 1000) ? "sent" : "failed");
             },
             user);

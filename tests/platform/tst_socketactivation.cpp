@@ -26,10 +26,10 @@ void passAsDescriptor3(Passed passed, const QString &here, const QString &elsewh
     case Passed::Nothing:
         return;
     case Passed::ListeningHere:
-        fd = listenLocalSocket(here).fd;
+        fd = listenLocalSocket(here).fd.release();
         break;
     case Passed::ListeningElsewhere:
-        fd = listenLocalSocket(elsewhere).fd;
+        fd = listenLocalSocket(elsewhere).fd.release();
         break;
     case Passed::Connected: {
         int pair[2];
@@ -104,7 +104,7 @@ void TestSocketActivation::onlyOneListeningSocketAtTheResidentsPathIsTaken()
                 return "none";
             if (!*taken)
                 return "refused: " + taken->outcome.reason.toUtf8();
-            if (taken->fd != 3 || fcntl(3, F_GETFD) != FD_CLOEXEC || !(fcntl(3, F_GETFL) & O_NONBLOCK))
+            if (taken->fd.get() != 3 || fcntl(3, F_GETFD) != FD_CLOEXEC || !(fcntl(3, F_GETFL) & O_NONBLOCK))
                 return "taken as it was passed, inherited or blocking";
             return "taken";
         },

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ProcessContext.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
+
+#include <sys/types.h>
+
+/// An asker as a test makes it up.
+struct MadeUpAsker {
+    QByteArray folder;
+    mode_t fileMask = 022;
+    int niceValue = 0;
+    QList<ResourceLimit> limits;
+    QList<int> streams;
+    QByteArrayList environment;
+};
+
+/// The bytes zanfor-show's own writer (show/ShowRequestWriter.h) sends for asker.
+QByteArray writtenShowRequest(const MadeUpAsker &asker);
+/// The bytes it sends for this process, with the given entries in place of its own,
+/// naming none of its standard streams (no descriptors go with bytes).
+QByteArray thisProcessShowRequest(const QByteArrayList &replaced = {});

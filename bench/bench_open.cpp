@@ -56,8 +56,9 @@ int main(int argc, char *argv[])
           "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + probe + " %f\nMimeType=text/plain;\n");
     write(dir.path() + "/config/mimeapps.list", "[Default Applications]\ntext/plain=zanfor-probe.desktop\n");
     write(dir.path() + "/notes.txt", "hello\n");
-    const QString file = what == QLatin1String("document") ? dir.path() + "/notes.txt"
-                                                            : dir.path() + "/data/applications/zanfor-probe.desktop";
+    const QString file = what == QLatin1String("document")
+                             ? dir.path() + "/notes.txt"
+                             : dir.path() + "/data/applications/zanfor-probe.desktop";
 
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <cerrno>
 
@@ -51,6 +52,16 @@ int main(int argc, char **argv)
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     report += "nofile=" + std::to_string(files.rlim_cur) + "\n";
+    const auto limitText = [](rlim_t value) {
+        return value == RLIM_INFINITY ? std::string("unlimited") : std::to_string(value);
+    };
+    for (const auto &[name, resource] :
+         {std::pair{"nofile", RLIMIT_NOFILE}, std::pair{"core", RLIMIT_CORE}}) {
+        rlimit limit{};
+        getrlimit(resource, &limit);
+        report += std::string(name) + " limits=" + limitText(limit.rlim_cur) + ":" +
+                  limitText(limit.rlim_max) + "\n";
+    }
     char target[4096] = {};
     const ssize_t length = readlink("/proc/self/fd/1", target, sizeof target - 1);
     report += "stdout=" + std::string(length > 0 ? target : "closed") + "\n";

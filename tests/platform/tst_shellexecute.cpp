@@ -1,5 +1,6 @@
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
+#include "platform/ProcessContext.h"
 #include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
 
@@ -16,6 +17,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +43,27 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 }
 
 constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// This thread without the privilege to raise hard limits, as a user's resident is
+// (the tests run as root); the forks it makes inherit that until they exec.
+class WithoutRaisingLimits final {
+public:
+    WithoutRaisingLimits()
+    {
+        mHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        (void)syscall(SYS_capget, &mHeader, mOwn);
+        __user_cap_data_struct lowered[2] = {mOwn[0], mOwn[1]};
+        lowered[CAP_TO_INDEX(CAP_SYS_RESOURCE)].effective &= ~CAP_TO_MASK(CAP_SYS_RESOURCE);
+        (void)syscall(SYS_capset, &mHeader, lowered);
+    }
+    ~WithoutRaisingLimits() { (void)syscall(SYS_capset, &mHeader, mOwn); }
+    WithoutRaisingLimits(const WithoutRaisingLimits &) = delete;
+    WithoutRaisingLimits &operator=(const WithoutRaisingLimits &) = delete;
+
+private:
+    __user_cap_header_struct mHeader{};
+    __user_cap_data_struct mOwn[2]{};
+};
 
 } // namespace
 
@@ -75,6 +101,8 @@ private Q_SLOTS:
     void resultCodes_data();
     void resultCodes();
     void documentOpensInDefaultApplication();
+    void askersLimitsHeldToOurHardLimit_data();
+    void askersLimitsHeldToOurHardLimit();
     void desktopEntryRunsItsExecLine_data();
     void desktopEntryRunsItsExecLine();
     void errnoMapsToNearestCode_data();
@@ -199,6 +227,56 @@ void TestShellExecute::documentOpensInDefaultApplication()
     QCOMPARE(report.value("cwd"), QStringList{mHome.path()});
     QCOMPARE(report.value("own session"), QStringList{"yes"});
     QCOMPARE(report.value("fds"), QStringList{"0,1,2"});
+}
+
+void TestShellExecute::askersLimitsHeldToOurHardLimit_data()
+{
+    QTest::addColumn<QString>("name"); // as the probe reports it
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<quint64>("ownHard"); // this process's soft and hard limit
+    QTest::addColumn<quint64>("askedSoft");
+    QTest::addColumn<quint64>("askedHard");
+    QTest::addColumn<QString>("expected");
+    // A resident started under "ulimit -n 1024", an asker with soft 256 and a higher
+    // hard limit; core dumps turned off by an asker whose hard limit is none.
+    QTest::newRow("files, asker's hard above ours")
+        << "nofile" << int(RLIMIT_NOFILE) << quint64(1024) << quint64(256) << quint64(524288) << "256:1024";
+    QTest::newRow("core, asker's hard above ours")
+        << "core" << int(RLIMIT_CORE) << quint64(1000) << quint64(0) << quint64(RLIM_INFINITY) << "0:1000";
+    QTest::newRow("both above ours") << "nofile" << int(RLIMIT_NOFILE) << quint64(1024) << quint64(2048)
+                                     << quint64(4096) << "1024:1024";
+    QTest::newRow("asker's hard below ours")
+        << "nofile" << int(RLIMIT_NOFILE) << quint64(1024) << quint64(100) << quint64(200) << "100:200";
+    QTest::newRow("core, asker's hard below ours")
+        << "core" << int(RLIMIT_CORE) << quint64(1000) << quint64(0) << quint64(10) << "0:10";
+}
+
+void TestShellExecute::askersLimitsHeldToOurHardLimit()
+{
+    QFETCH(QString, name);
+    QFETCH(int, resource);
+    QFETCH(quint64, ownHard);
+    QFETCH(quint64, askedSoft);
+    QFETCH(quint64, askedHard);
+    QFETCH(QString, expected);
+    // A hard limit once lowered cannot be raised again without the privilege: the
+    // lowered process is a child of this test, and it starts the probe.
+    const pid_t child = fork();
+    if (child == 0) {
+        const WithoutRaisingLimits unprivileged;
+        const rlimit own{rlim_t(ownHard), rlim_t(ownHard)};
+        if (setrlimit(static_cast<__rlimit_resource>(resource), &own) != 0)
+            _exit(1);
+        ProcessContext asker;
+        asker.limits = {{resource, askedSoft, askedHard}};
+        setAskerContext(std::move(asker));
+        _exit(start(kProbe, mHome.path()) >= 32 ? 0 : 2);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(status, 0);
+    QCOMPARE(waitForReport().value(name + " limits"), QStringList{expected});
 }
 
 void TestShellExecute::desktopEntryRunsItsExecLine_data()

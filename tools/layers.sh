@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The include graph of src/, one line per pair of folders ("ui -> core  6"), and a
 # check that every arrow points down a layer or stays in its folder:
-#   app -> ui -> core -> store -> platform;  help -> platform.
+#   app -> ui -> core -> store -> platform;  help -> platform;  open -> platform.
 # show/ is zanfor-show and the resident's protocol, plain C, which app and core speak; it
 # shares the private-folder rule of platform/
 # usage: tools/layers.sh [SRC_FOLDER]
@@ -16,6 +16,7 @@ declare -A below=(
     [platform]=""
     [help]="platform"
     [show]="platform"
+    [open]="platform"
 )
 
 status=0

@@ -12,7 +12,7 @@
 /// What a started program takes on from its asker between fork and exec. Made ready
 /// before the fork, since the child is a copy of a threaded process and may call
 /// nothing but the system until it execs. Kept to plain data and inline functions:
-/// the module that opens documents, loaded on its own, applies it too.
+/// zanfor-open, which links nothing of ours, detaches the applications it starts too.
 struct ChildSetup {
     bool hasStreams = false;       ///< false: keep this process's standard streams
     int streams[3] = {-1, -1, -1}; ///< -1: closed

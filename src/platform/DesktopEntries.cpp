@@ -1,10 +1,10 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/ApplicationFolderWalk.h"
 #include "platform/ProcessContext.h"
 #include "platform/ProfilePath.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
@@ -125,9 +125,9 @@ QString firstApplicationIn(const QStringList &categories)
     QSet<QString> seen;
     for (const QString &folder : applicationFolders()) {
         QStringList paths;
-        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext())
-            paths << files.next();
+        for (const std::string &entry :
+             walkApplicationFolder(QFile::encodeName(folder).toStdString()).entries)
+            paths << folder + u'/' + QFile::decodeName(QByteArray::fromStdString(entry));
         paths.sort(); // the same answer whatever order the folder lists them in
         for (const QString &path : paths) {
             const QString id = entryId(folder, path);

@@ -26,7 +26,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 # As installed, and where another user can reach them.
-cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" "$SHOW" "$WORK/bin/"
+cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-open" "$SHOW" "$WORK/bin/"
 chmod -R a+rX "$WORK/bin"
 ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show
 # The programs may run as another user, who cannot enter a build in a closed folder.

@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     report += "own session=" + std::string(getsid(0) == getpid() ? "yes" : "no") + "\n";
     if (const char *mark = std::getenv("ZANFOR_PROBE_MARK"))
         report += "mark=" + std::string(mark) + "\n";
+    if (const char *data = std::getenv("XDG_DATA_HOME"))
+        report += "data home=" + std::string(data) + "\n";
     if (const char *id = std::getenv("DESKTOP_STARTUP_ID"))
         report += "startup id=" + std::string(id) + "\n";
 

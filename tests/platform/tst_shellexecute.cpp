@@ -303,7 +303,7 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     QFETCH(bool, askers);
     QFETCH(QString, mark);
     // Links to "." and ".." in the applications folder; the monitor in it, or reached
-    // only through a link to a folder beside it.
+    // only through a link to a folder beside it;
     QTemporaryDir fixture;
     const QString data = fixture.path() + "/data";
     const QString apps = data + "/applications";
@@ -312,6 +312,8 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     QVERIFY(QFile::link(".", apps + "/self"));
     QVERIFY(QFile::link("..", apps + "/up"));
     QVERIFY(QFile::link("../linked", apps + "/linked"));
+    // and a tree deeper than any walk needs to go.
+    QVERIFY(QDir().mkpath(apps + QString("/deep").repeated(40)));
     const auto entry = [&](const QString &path, const QByteArray &name, const QByteArray &lines) {
         writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name +
                             "\nExec=env ZANFOR_PROBE_MARK=" + name + ' ' + kProbe.toUtf8() + " %f\n" + lines);

@@ -112,7 +112,7 @@ LoopFreeView::LoopFreeView()
     for (std::size_t i = 0; i < folders.size(); ++i) {
         const std::string folder = absolute(folders[i]);
         const ApplicationFolderWalk walk = walkApplicationFolder(folder + "/applications");
-        if (!walk.revisited)
+        if (!walk.cut)
             continue;
         if (mRoot.empty()) {
             const char *temporary = std::getenv("TMPDIR");

@@ -8,8 +8,9 @@
 /// GIO reads every applications folder of the data folders the first time it is
 /// asked anything about applications, opening a desktop entry by its file name too,
 /// and follows links to folders there without marking the folders it has entered: a
-/// link to "." or ".." makes that walk endless. Where our own walk finds a folder
-/// reached twice, GIO is given a stand-in for that data folder instead: a private
+/// link to "." or ".." makes that walk endless. Where our own walk had to cut (a
+/// folder reached twice, or one too deep), GIO is given a stand-in for that data
+/// folder instead: a private
 /// folder whose applications folder holds a link to each desktop entry (and file) the
 /// walk found, at the same place below it, and whose other names link to the data
 /// folder's own (mime, icons). Other data folders are left as they are; without a

@@ -61,11 +61,12 @@ ApplicationFolderWalk walkApplicationFolder(const std::string &folder)
                     result.entries.push_back(current.below + name);
                 else if (current.depth == 0)
                     result.files.push_back(name);
-            } else if (S_ISDIR(st.st_mode) && current.depth + 1 < kApplicationFolderDepth) {
-                if (entered.insert({st.st_dev, st.st_ino}).second)
+            } else if (S_ISDIR(st.st_mode)) {
+                const bool deeper = current.depth + 1 < kApplicationFolderDepth;
+                if (deeper && entered.insert({st.st_dev, st.st_ino}).second)
                     waiting.push_back({path, current.below + name + '/', current.depth + 1});
                 else
-                    result.revisited = true;
+                    result.cut = true;
             }
         }
     }

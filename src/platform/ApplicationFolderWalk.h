@@ -18,10 +18,11 @@ struct ApplicationFolderWalk {
     std::vector<std::string> entries;
     /// The other regular files of the folder itself (mimeapps.list, mimeinfo.cache).
     std::vector<std::string> files;
-    /// A folder was reached a second time through a link: a loop (a link to "." or
-    /// ".."), or a second way to the same folder, which a walk without this check
-    /// would take again and again.
-    bool revisited = false;
+    /// The walk left folders out where a walk without these checks would go on: one
+    /// reached a second time through a link (a loop, a link to "." or "..", or a
+    /// second way to the same folder), or one deeper than kApplicationFolderDepth,
+    /// below which a loop would go unseen.
+    bool cut = false;
 };
 
 ApplicationFolderWalk walkApplicationFolder(const std::string &folder);

@@ -294,6 +294,8 @@ void TestShellExecute::loopingApplicationFoldersStartInTime_data()
         QTest::newRow(QByteArray("task manager") + whose) << "task manager" << askers << "monitor";
         QTest::newRow(QByteArray("task manager through a link") + whose)
             << "task manager through a link" << askers << "monitor";
+        QTest::newRow(QByteArray("desktop entry, the loop 20 folders down") + whose)
+            << "entry, deep loop" << askers << "item";
     }
 }
 
@@ -309,11 +311,12 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     const QString apps = data + "/applications";
     QVERIFY(QDir().mkpath(apps));
     QVERIFY(QDir().mkpath(data + "/linked"));
-    QVERIFY(QFile::link(".", apps + "/self"));
-    QVERIFY(QFile::link("..", apps + "/up"));
-    QVERIFY(QFile::link("../linked", apps + "/linked"));
-    // and a tree deeper than any walk needs to go.
+    // and a tree deeper than any walk needs to go, where the loop may be instead.
     QVERIFY(QDir().mkpath(apps + QString("/deep").repeated(40)));
+    const QString loop = what.endsWith("deep loop") ? apps + QString("/deep").repeated(20) : apps;
+    QVERIFY(QFile::link(".", loop + "/self"));
+    QVERIFY(QFile::link("..", loop + "/up"));
+    QVERIFY(QFile::link("../linked", apps + "/linked"));
     const auto entry = [&](const QString &path, const QByteArray &name, const QByteArray &lines) {
         writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name +
                             "\nExec=env ZANFOR_PROBE_MARK=" + name + ' ' + kProbe.toUtf8() + " %f\n" + lines);
@@ -341,7 +344,7 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     }
     QElapsedTimer clock;
     clock.start();
-    QString file = fixture.path() + (what == "entry" ? "/item.desktop" : "/notes.txt");
+    QString file = fixture.path() + (what.startsWith("entry") ? "/item.desktop" : "/notes.txt");
     if (what.startsWith("task manager"))
         file = firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")});
     const quint16 result = start(file);

@@ -328,7 +328,11 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     entry(fixture.path() + "/item.desktop", "item", "");
     writeFile(fixture.path() + "/notes.txt", "hello\n");
 
+    // A temporary folder of this case's own, to see that the helper leaves nothing.
+    const QString temporary = fixture.path() + "/tmp";
+    QVERIFY(QDir().mkpath(temporary));
     const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    const QByteArray ownTemporary = qgetenv("TMPDIR");
     const QString folder = QDir::currentPath();
     if (askers) {
         ProcessContext context;
@@ -336,11 +340,13 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
         for (char **variable = environ; *variable; ++variable)
             environment << QByteArray(*variable);
         (void)takeEnvironmentEntry(environment, "XDG_DATA_HOME");
-        environment << "XDG_DATA_HOME=" + QFile::encodeName(data);
+        (void)takeEnvironmentEntry(environment, "TMPDIR");
+        environment << "XDG_DATA_HOME=" + QFile::encodeName(data) << "TMPDIR=" + QFile::encodeName(temporary);
         context.environment = environment;
         setAskerContext(std::move(context));
     } else {
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("TMPDIR", QFile::encodeName(temporary));
     }
     QElapsedTimer clock;
     clock.start();
@@ -352,6 +358,10 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     clearAskerContext();
     QDir::setCurrent(folder);
     qputenv("XDG_DATA_HOME", ownData);
+    if (ownTemporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", ownTemporary);
 
     const auto report = waitForReport();
     if (what.startsWith("task manager"))
@@ -362,7 +372,8 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     // The application has the data folder it was meant to have, not a stand-in, and
     // nothing is left behind.
     QCOMPARE(report.value("data home"), QStringList{data});
-    QCOMPARE(QDir(QDir::tempPath()).entryList({"zanfor-open-*"}, QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void TestShellExecute::askersLimitsHeldToOurHardLimit_data()

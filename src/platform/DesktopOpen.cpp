@@ -53,6 +53,10 @@ QString waitForEnd(pid_t helper, const QElapsedTimer &clock, int timeLimitMs)
         if (ready == 0)
             (void)pidfd_send_signal(process, SIGKILL, nullptr, 0); // fails only when it has just gone
         (void)close(process);
+    } else if (clock.elapsed() >= timeLimitMs) {
+        // Without process descriptors (a kernel before 5.3): it still holds the report
+        // open, so it is alive and the number is still its own.
+        (void)kill(helper, SIGKILL);
     }
     int status = 0;
     pid_t waited;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The include graph of src/, one line per pair of folders ("ui -> core  6"), and a
 # check that every arrow points down a layer or stays in its folder:
-#   app -> ui -> core -> store -> platform -> show;  help -> platform.
+#   app -> ui -> core -> store -> platform -> show;  help -> platform;  open -> platform.
 # show/ is zanfor-show and its half of the resident's protocol, plain C and the C
 # library only: the folder of the sockets, the request, the replies. The layers above
 # use its rules rather than write them again.
@@ -17,6 +17,7 @@ declare -A below=(
     [platform]="show"
     [help]="platform"
     [show]=""
+    [open]="platform"
 )
 
 status=0

@@ -52,11 +52,14 @@ QString launchErrorLine(quint16 code)
 
 void ReportLaunchError(const Cycle &cycle, quint16 code)
 {
-    // A broken install is said as such, not as a missing file association.
-    const QString failure = code == ShellCode::componentMissing ? desktopOpenFailure() : QString();
-    const QString line = failure.isEmpty()
-                             ? launchErrorLine(code)
-                             : QStringLiteral("The component that opens documents is missing: ") + failure;
+    // A broken install is said as such, not as a missing file association; a helper
+    // stopped for taking too long says so below the old line.
+    const QString failure = desktopOpenFailure();
+    QString line = launchErrorLine(code);
+    if (!failure.isEmpty())
+        line = code == ShellCode::componentMissing
+                   ? QStringLiteral("The component that opens documents is missing: ") + failure
+                   : line + cycle.gCRLF + failure;
     MsgBox(QStringLiteral("Couldn't launch application...") + cycle.gCRLF + line, MB_OK_EXCLAMATION,
            gMsgTitle);
     EndProgram();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 
 #include <fcntl.h>
@@ -11,7 +12,7 @@
 /// What a started program takes on from its asker between fork and exec. Made ready
 /// before the fork, since the child is a copy of a threaded process and may call
 /// nothing but the system until it execs. Kept to plain data and inline functions:
-/// the module that opens documents, loaded on its own, applies it too.
+/// zanfor-open, which links nothing of ours, detaches the applications it starts too.
 struct ChildSetup {
     /// The asker's folder, where the program starts unless it is given one; null:
     /// this process's own.
@@ -28,9 +29,26 @@ struct ChildSetup {
     } limits[RLIM_NLIMITS] = {};
 };
 
+/// One of the asker's resource limits. Where the pair is above what this process may
+/// raise itself to (a hard limit above its own, which takes privilege), both halves
+/// are held to its own hard limit instead of dropping the pair: the asker's tighter
+/// soft limit (core dumps off, fewer files) still holds, as a lower hard one does.
+inline void applyAskerLimit(int resource, const rlimit &asked)
+{
+    const auto which = static_cast<__rlimit_resource>(resource);
+    if (setrlimit(which, &asked) == 0)
+        return;
+    rlimit own{};
+    if (getrlimit(which, &own) != 0)
+        return; // only for a resource this system does not know: nothing to hold to
+    const rlim_t hard = std::min(asked.rlim_max, own.rlim_max);
+    const rlimit granted{std::min(asked.rlim_cur, hard), hard};
+    (void)setrlimit(which, &granted); // within our own hard limit: lowering always goes
+}
+
 /// The asker's file mask, nice value and resource limits. Each is as far as this
-/// process may go: a limit or priority above what it may raise itself to stays at
-/// its own, as it would for a program the asker's own process could not raise.
+/// process may go: a priority above what it may raise itself to stays at its own, as
+/// it would for a program the asker's own process could not raise; limits as above.
 inline void applyAskerAttributes(const ChildSetup &setup)
 {
     if (setup.fileMask >= 0)
@@ -38,8 +56,7 @@ inline void applyAskerAttributes(const ChildSetup &setup)
     if (setup.hasNiceValue)
         (void)setpriority(PRIO_PROCESS, 0, setup.niceValue); // see above
     for (int i = 0; i < setup.limitCount; ++i)
-        (void)setrlimit(static_cast<__rlimit_resource>(setup.limits[i].resource),
-                        &setup.limits[i].value); // see above
+        applyAskerLimit(setup.limits[i].resource, setup.limits[i].value);
 }
 
 /// Into the asker's folder; to "/" when it has gone, as a fresh start in a folder

@@ -1,9 +1,9 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/ApplicationFolderWalk.h"
 #include "platform/ProfilePath.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
@@ -127,9 +127,9 @@ QString firstApplicationIn(const QStringList &categories, const AskerEnvironment
     QSet<QString> seen;
     for (const QString &folder : applicationFolders(environment)) {
         QStringList paths;
-        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext())
-            paths << files.next();
+        for (const std::string &entry :
+             walkApplicationFolder(QFile::encodeName(folder).toStdString()).entries)
+            paths << folder + u'/' + QFile::decodeName(QByteArray::fromStdString(entry));
         paths.sort(); // the same answer whatever order the folder lists them in
         for (const QString &path : paths) {
             const QString id = entryId(folder, path);

@@ -26,5 +26,6 @@ std::optional<DesktopEntry> readDesktopEntry(const QString &path, const AskerEnv
 
 /// The first installed application whose Categories hold every one of categories,
 /// searching applicationFolders() in order (an entry of an earlier folder hides one
-/// of the same id in a later one); empty when there is none.
+/// of the same id in a later one) as walkApplicationFolder walks them, so that no loop
+/// of links keeps it; empty when there is none.
 QString firstApplicationIn(const QStringList &categories, const AskerEnvironment &environment);

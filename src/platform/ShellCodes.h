@@ -1,28 +1,31 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <cerrno>
+#include <cstdint>
 
 /// The old shell-start result codes: 32 or more means started, below 32 an error.
 /// Every start, of a program or through the desktop, reports in these.
 namespace ShellCode {
-inline constexpr quint16 started = 42;
-inline constexpr quint16 unexpected = 0;
-inline constexpr quint16 fileNotFound = 2;
-inline constexpr quint16 invalidPath = 3;
-inline constexpr quint16 protectionError = 5;
-inline constexpr quint16 outOfMemory = 8;
-inline constexpr quint16 invalidProgram = 11;
-inline constexpr quint16 noAssociation = 14;
+inline constexpr std::uint16_t started = 42;
+inline constexpr std::uint16_t unexpected = 0;
+inline constexpr std::uint16_t fileNotFound = 2;
+inline constexpr std::uint16_t invalidPath = 3;
+inline constexpr std::uint16_t protectionError = 5;
+inline constexpr std::uint16_t outOfMemory = 8;
+inline constexpr std::uint16_t invalidProgram = 11;
+inline constexpr std::uint16_t noAssociation = 14;
 /// The old code for a library that would not load, which the old report left
-/// unnamed: here the module that opens documents and desktop entries.
-inline constexpr quint16 componentMissing = 20;
+/// unnamed: here the helper that opens documents and desktop entries, zanfor-open.
+inline constexpr std::uint16_t componentMissing = 20;
+/// That helper did not finish within its time and was stopped: the old code for a
+/// start short of resources, the reason said beside it.
+inline constexpr std::uint16_t stoppedTooSlow = outOfMemory;
 } // namespace ShellCode
 
 /// The one table from a system error (errno value) to the old code nearest to it.
-/// Inline, as the desktop-open module, which links nothing of ours, uses it too.
-inline quint16 shellCodeForErrno(int error)
+/// Inline and free of the toolkit, as zanfor-open, which links nothing of ours, uses it
+/// too.
+inline std::uint16_t shellCodeForErrno(int error)
 {
     switch (error) {
     case ENOENT:

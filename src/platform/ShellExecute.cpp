@@ -60,6 +60,7 @@ quint16 ShellExecute(quintptr ownerWindow, const QString &operation, const QStri
     if (platformDoubles().shellExecute)
         return platformDoubles().shellExecute(ownerWindow, operation, file, parameters, directory,
                                               showCommand);
+    forgetDesktopOpenFailure(); // what an earlier open said is not this start's reason
     // Only "Open" is ever asked for; a started program's windows are the desktop's
     // to place, so the owner and the show command have nothing to steer here.
     return startFile(asker, file, parameters, directory);

@@ -30,7 +30,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 # As installed, and where another user can reach them.
-cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" "$SHOW" "$WORK/bin/"
+cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-open" "$SHOW" "$WORK/bin/"
 [ "$MODE" != sway ] || cp "$TOKEN" "$WORK/bin/activation-token"
 chmod -R a+rX "$WORK/bin"
 ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show TOKEN=$WORK/bin/activation-token

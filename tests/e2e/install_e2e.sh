@@ -128,8 +128,9 @@ kill "$VPID"
 wait_window "A viewer of its own"
 kill "$VPID"
 
-# A desktop entry opens through the installed GIO module, loaded only then.
+# A desktop entry opens through the installed helper, zanfor-open, which alone links GIO.
 [ -z "$(ldd "$PREFIX/bin/zanfor" | grep -E 'libgio|libgobject')" ] || fail "zanfor links GIO at start"
+[ -x "$PREFIX/libexec/zanfor/zanfor-open" ] || fail "not installed: libexec/zanfor/zanfor-open"
 mkdir -p "$XDG_CONFIG_HOME/zanfor"
 printf '[Desktop Entry]\nType=Application\nName=Marker\nExec=touch %s/marker\n' "$WORK" > "$WORK/marker.desktop"
 printf '[Settings]\nLaunch1=Entry,%s/marker.desktop,%s\n' "$WORK" "$WORK" > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
@@ -140,10 +141,11 @@ wait "$ZPID" || fail "zanfor ended with $?"
 for _ in $(seq 100); do [ -f "$WORK/marker" ] && break; sleep 0.05; done
 [ -f "$WORK/marker" ] || fail "the desktop entry did not run"
 
-# Help without its viewer says so, instead of doing nothing.
+# Help without its viewer says so, instead of doing nothing; so does a desktop entry
+# without the helper that opens it.
 BROKEN=$WORK/broken
 cp -a "$PREFIX" "$BROKEN"
-rm "$BROKEN/bin/zanfor-help"
+rm "$BROKEN/bin/zanfor-help" "$BROKEN/libexec/zanfor/zanfor-open"
 PATH=/usr/bin:/bin "$BROKEN/bin/zanfor" 2>/dev/null & ZPID=$!
 wait_window Zanfor
 xdotool key --clearmodifiers F1
@@ -152,6 +154,15 @@ wait_window "Zanfor Help"
 xdotool key --clearmodifiers Return
 wait_window Zanfor
 xdotool key --clearmodifiers Escape
+wait "$ZPID" || fail "zanfor ended with $?"
+"$BROKEN/bin/zanfor" 2>"$WORK/broken.err" & ZPID=$!
+wait_window Zanfor
+xdotool key --clearmodifiers Tab Return
+missing="zanfor: $BROKEN/libexec/zanfor/zanfor-open: No such file or directory"
+for _ in $(seq 100); do grep -qxF "$missing" "$WORK/broken.err" && break; sleep 0.05; done
+grep -qxF "$missing" "$WORK/broken.err" || fail "the missing helper is not said: $(cat "$WORK/broken.err")"
+wait_window "Zanfor 1.0"
+xdotool key --clearmodifiers Return
 wait "$ZPID" || fail "zanfor ended with $?"
 
 # The installed resident answers the installed zanfor-show.

@@ -188,7 +188,7 @@ if [ "$(id -u)" -eq 0 ]; then
     # The build may sit in a folder closed to that user (root's home): the programs
     # go where it can reach them, together, as installed.
     mkdir "$WORK/bin"
-    cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-desktop-open.so" ${SHOW:+"$SHOW"} "$WORK/bin/"
+    cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-open" ${SHOW:+"$SHOW"} "$WORK/bin/"
     chmod -R a+rX "$WORK/bin"
     OTHER_LAUNCHER=$WORK/bin/$(basename "$LAUNCHER")
 fi

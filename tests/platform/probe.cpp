@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <cerrno>
 
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     report += "own session=" + std::string(getsid(0) == getpid() ? "yes" : "no") + "\n";
     if (const char *mark = std::getenv("ZANFOR_PROBE_MARK"))
         report += "mark=" + std::string(mark) + "\n";
+    if (const char *data = std::getenv("XDG_DATA_HOME"))
+        report += "data home=" + std::string(data) + "\n";
     if (const char *id = std::getenv("DESKTOP_STARTUP_ID"))
         report += "startup id=" + std::string(id) + "\n";
 
@@ -51,6 +54,16 @@ int main(int argc, char **argv)
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     report += "nofile=" + std::to_string(files.rlim_cur) + "\n";
+    const auto limitText = [](rlim_t value) {
+        return value == RLIM_INFINITY ? std::string("unlimited") : std::to_string(value);
+    };
+    for (const auto &[name, resource] :
+         {std::pair{"nofile", RLIMIT_NOFILE}, std::pair{"core", RLIMIT_CORE}}) {
+        rlimit limit{};
+        getrlimit(resource, &limit);
+        report += std::string(name) + " limits=" + limitText(limit.rlim_cur) + ":" +
+                  limitText(limit.rlim_max) + "\n";
+    }
     char target[4096] = {};
     const ssize_t length = readlink("/proc/self/fd/1", target, sizeof target - 1);
     report += "stdout=" + std::string(length > 0 ? target : "closed") + "\n";

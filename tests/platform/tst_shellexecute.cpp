@@ -1,3 +1,4 @@
+#include "platform/DesktopEntries.h"
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProcessContext.h"
@@ -15,17 +16,22 @@
 
 #include <csignal>
 
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
 const QString kProbe = QStringLiteral(ZANFOR_PROBE);
 
-quint16 start(const QString &file, const QString &directory = QString())
+quint16 start(const QString &file, const QString &directory = QString(), const ProcessContext &asker = {})
 {
-    return ShellExecute(0, QStringLiteral("Open"), file, QString(), directory, 1, ProcessContext{});
+    return ShellExecute(0, QStringLiteral("Open"), file, QString(), directory, 1, asker);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
@@ -39,6 +45,27 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 }
 
 constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// This thread without the privilege to raise hard limits, as a user's resident is
+// (the tests run as root); the forks it makes inherit that until they exec.
+class WithoutRaisingLimits final {
+public:
+    WithoutRaisingLimits()
+    {
+        mHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        (void)syscall(SYS_capget, &mHeader, mOwn);
+        __user_cap_data_struct lowered[2] = {mOwn[0], mOwn[1]};
+        lowered[CAP_TO_INDEX(CAP_SYS_RESOURCE)].effective &= ~CAP_TO_MASK(CAP_SYS_RESOURCE);
+        (void)syscall(SYS_capset, &mHeader, lowered);
+    }
+    ~WithoutRaisingLimits() { (void)syscall(SYS_capset, &mHeader, mOwn); }
+    WithoutRaisingLimits(const WithoutRaisingLimits &) = delete;
+    WithoutRaisingLimits &operator=(const WithoutRaisingLimits &) = delete;
+
+private:
+    __user_cap_header_struct mHeader{};
+    __user_cap_data_struct mOwn[2]{};
+};
 
 } // namespace
 
@@ -76,12 +103,18 @@ private Q_SLOTS:
     void resultCodes_data();
     void resultCodes();
     void documentOpensInDefaultApplication();
+    void askersDesktopOpensTheDocument_data();
+    void askersDesktopOpensTheDocument();
+    void loopingApplicationFoldersStartInTime_data();
+    void loopingApplicationFoldersStartInTime();
+    void askersLimitsHeldToOurHardLimit_data();
+    void askersLimitsHeldToOurHardLimit();
     void desktopEntryRunsItsExecLine_data();
     void desktopEntryRunsItsExecLine();
     void errnoMapsToNearestCode_data();
     void errnoMapsToNearestCode();
-    void desktopModuleFailureIsSaid_data();
-    void desktopModuleFailureIsSaid();
+    void desktopHelperFailureIsSaid_data();
+    void desktopHelperFailureIsSaid();
     void helpThatCannotStartIsSaid_data();
     void helpThatCannotStartIsSaid();
 };
@@ -202,6 +235,192 @@ void TestShellExecute::documentOpensInDefaultApplication()
     QCOMPARE(report.value("fds"), QStringList{"0,1,2"});
 }
 
+void TestShellExecute::askersDesktopOpensTheDocument_data()
+{
+    // Where the asker's default for text names its own application: the asker's
+    // configuration, or its data folder's applications folder.
+    QTest::addColumn<QString>("mimeapps"); // below the asker's folder
+    QTest::newRow("asker's mimeapps.list") << "config/mimeapps.list";
+    QTest::newRow("asker's data folder's mimeapps.list") << "data/applications/mimeapps.list";
+}
+
+void TestShellExecute::askersDesktopOpensTheDocument()
+{
+    QFETCH(QString, mimeapps);
+    QTemporaryDir asker;
+    QVERIFY(QDir().mkpath(asker.path() + "/data/applications"));
+    QVERIFY(QDir().mkpath(asker.path() + "/config"));
+    writeFile(asker.path() + "/data/applications/asker-editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Asker's editor\nExec=env ZANFOR_PROBE_MARK=asker " +
+                  kProbe.toUtf8() + " %f\nMimeType=text/plain;\n");
+    writeFile(asker.path() + '/' + mimeapps, "[Default Applications]\ntext/plain=asker-editor.desktop\n");
+    const QString document = mHome.path() + "/notes.txt";
+    writeFile(document, "hello\n");
+
+    // This process's own desktop opens it first, as a resident's first launch would.
+    QVERIFY(start(document) >= 32);
+    QCOMPARE(waitForReport().value("mark"), QStringList());
+    QFile::remove(mReport);
+
+    ProcessContext context;
+    QList<QByteArray> environment;
+    for (char **entry = environ; *entry; ++entry)
+        environment << QByteArray(*entry);
+    (void)takeEnvironmentEntry(environment, "XDG_DATA_HOME");
+    (void)takeEnvironmentEntry(environment, "XDG_CONFIG_HOME");
+    environment << "XDG_DATA_HOME=" + QFile::encodeName(asker.path() + "/data")
+                << "XDG_CONFIG_HOME=" + QFile::encodeName(asker.path() + "/config");
+    context.environment = environment;
+    const QString folder = QDir::currentPath();
+    const quint16 result = start(document, QString(), context);
+    QDir::setCurrent(folder);
+    QVERIFY(result >= 32);
+    const auto report = waitForReport();
+    QCOMPARE(report.value("mark"), QStringList{"asker"});
+    QCOMPARE(report.value("arg"), QStringList{document});
+}
+
+void TestShellExecute::loopingApplicationFoldersStartInTime_data()
+{
+    QTest::addColumn<QString>("what"); // a desktop entry, a document, Task Manager's default
+    QTest::addColumn<bool>("askers");  // the loop in the asker's data folder, else in ours
+    QTest::addColumn<QString>("mark"); // the application that must start
+    for (const bool askers : {false, true}) {
+        const char *whose = askers ? ", asker's" : ", own";
+        QTest::newRow(QByteArray("desktop entry") + whose) << "entry" << askers << "item";
+        QTest::newRow(QByteArray("document") + whose) << "document" << askers << "editor";
+        QTest::newRow(QByteArray("task manager") + whose) << "task manager" << askers << "monitor";
+        QTest::newRow(QByteArray("task manager through a link") + whose)
+            << "task manager through a link" << askers << "monitor";
+        QTest::newRow(QByteArray("desktop entry, the loop 20 folders down") + whose)
+            << "entry, deep loop" << askers << "item";
+    }
+}
+
+void TestShellExecute::loopingApplicationFoldersStartInTime()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, askers);
+    QFETCH(QString, mark);
+    // Links to "." and ".." in the applications folder; the monitor in it, or reached
+    // only through a link to a folder beside it;
+    QTemporaryDir fixture;
+    const QString data = fixture.path() + "/data";
+    const QString apps = data + "/applications";
+    QVERIFY(QDir().mkpath(apps));
+    QVERIFY(QDir().mkpath(data + "/linked"));
+    // and a tree deeper than any walk needs to go, where the loop may be instead.
+    QVERIFY(QDir().mkpath(apps + QString("/deep").repeated(40)));
+    const QString loop = what.endsWith("deep loop") ? apps + QString("/deep").repeated(20) : apps;
+    QVERIFY(QFile::link(".", loop + "/self"));
+    QVERIFY(QFile::link("..", loop + "/up"));
+    QVERIFY(QFile::link("../linked", apps + "/linked"));
+    const auto entry = [&](const QString &path, const QByteArray &name, const QByteArray &lines) {
+        writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name +
+                            "\nExec=env ZANFOR_PROBE_MARK=" + name + ' ' + kProbe.toUtf8() + " %f\n" + lines);
+    };
+    entry(apps + "/loop-editor.desktop", "editor", "MimeType=text/plain;\n");
+    writeFile(apps + "/mimeapps.list", "[Default Applications]\ntext/plain=loop-editor.desktop\n");
+    const QString monitor = (what == "task manager" ? apps : data + "/linked") + "/monitor.desktop";
+    entry(monitor, "monitor", "Categories=System;Monitor;\n");
+    entry(fixture.path() + "/item.desktop", "item", "");
+    writeFile(fixture.path() + "/notes.txt", "hello\n");
+
+    // A temporary folder of this case's own, to see that the helper leaves nothing.
+    const QString temporary = fixture.path() + "/tmp";
+    QVERIFY(QDir().mkpath(temporary));
+    const QByteArray ownData = qgetenv("XDG_DATA_HOME");
+    const QByteArray ownTemporary = qgetenv("TMPDIR");
+    const QString folder = QDir::currentPath();
+    ProcessContext context;
+    if (askers) {
+        QList<QByteArray> environment;
+        for (char **variable = environ; *variable; ++variable)
+            environment << QByteArray(*variable);
+        (void)takeEnvironmentEntry(environment, "XDG_DATA_HOME");
+        (void)takeEnvironmentEntry(environment, "TMPDIR");
+        environment << "XDG_DATA_HOME=" + QFile::encodeName(data) << "TMPDIR=" + QFile::encodeName(temporary);
+        context.environment = environment;
+    } else {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QString file = fixture.path() + (what.startsWith("entry") ? "/item.desktop" : "/notes.txt");
+    if (what.startsWith("task manager"))
+        file = firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")}, context.environment);
+    const quint16 result = start(file, QString(), context);
+    const qint64 elapsed = clock.elapsed();
+    QDir::setCurrent(folder);
+    qputenv("XDG_DATA_HOME", ownData);
+    if (ownTemporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", ownTemporary);
+
+    const auto report = waitForReport();
+    if (what.startsWith("task manager"))
+        QCOMPARE(file, what == "task manager" ? monitor : apps + "/linked/monitor.desktop");
+    QCOMPARE(int(result), int(ShellCode::started));
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(report.value("mark"), QStringList{mark});
+    // The application has the data folder it was meant to have, not a stand-in, and
+    // nothing is left behind.
+    QCOMPARE(report.value("data home"), QStringList{data});
+    QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void TestShellExecute::askersLimitsHeldToOurHardLimit_data()
+{
+    QTest::addColumn<QString>("name"); // as the probe reports it
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<quint64>("ownHard"); // this process's soft and hard limit
+    QTest::addColumn<quint64>("askedSoft");
+    QTest::addColumn<quint64>("askedHard");
+    QTest::addColumn<QString>("expected");
+    // A resident started under "ulimit -n 1024", an asker with soft 256 and a higher
+    // hard limit; core dumps turned off by an asker whose hard limit is none.
+    QTest::newRow("files, asker's hard above ours")
+        << "nofile" << int(RLIMIT_NOFILE) << quint64(1024) << quint64(256) << quint64(524288) << "256:1024";
+    QTest::newRow("core, asker's hard above ours")
+        << "core" << int(RLIMIT_CORE) << quint64(1000) << quint64(0) << quint64(RLIM_INFINITY) << "0:1000";
+    QTest::newRow("both above ours") << "nofile" << int(RLIMIT_NOFILE) << quint64(1024) << quint64(2048)
+                                     << quint64(4096) << "1024:1024";
+    QTest::newRow("asker's hard below ours")
+        << "nofile" << int(RLIMIT_NOFILE) << quint64(1024) << quint64(100) << quint64(200) << "100:200";
+    QTest::newRow("core, asker's hard below ours")
+        << "core" << int(RLIMIT_CORE) << quint64(1000) << quint64(0) << quint64(10) << "0:10";
+}
+
+void TestShellExecute::askersLimitsHeldToOurHardLimit()
+{
+    QFETCH(QString, name);
+    QFETCH(int, resource);
+    QFETCH(quint64, ownHard);
+    QFETCH(quint64, askedSoft);
+    QFETCH(quint64, askedHard);
+    QFETCH(QString, expected);
+    // A hard limit once lowered cannot be raised again without the privilege: the
+    // lowered process is a child of this test, and it starts the probe.
+    const pid_t child = fork();
+    if (child == 0) {
+        const WithoutRaisingLimits unprivileged;
+        const rlimit own{rlim_t(ownHard), rlim_t(ownHard)};
+        if (setrlimit(static_cast<__rlimit_resource>(resource), &own) != 0)
+            _exit(1);
+        ProcessContext asker;
+        asker.limits = {{resource, askedSoft, askedHard}};
+        _exit(start(kProbe, mHome.path(), asker) >= 32 ? 0 : 2);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(status, 0);
+    QCOMPARE(waitForReport().value(name + " limits"), QStringList{expected});
+}
+
 void TestShellExecute::desktopEntryRunsItsExecLine_data()
 {
     QTest::addColumn<QString>("directory");
@@ -257,38 +476,58 @@ void TestShellExecute::errnoMapsToNearestCode()
     QCOMPARE(int(shellCodeForErrno(error)), code);
 }
 
-void TestShellExecute::desktopModuleFailureIsSaid_data()
+void TestShellExecute::desktopHelperFailureIsSaid_data()
 {
-    QTest::addColumn<QByteArray>("module"); // what the folder holds as the module; empty: nothing
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << QByteArray() << "No such file or directory";
-    QTest::newRow("not a library") << QByteArray(4096, 'x') << "invalid ELF header";
-    // A real library without the entry: the toolkit's own.
-    Dl_info info{};
-    QVERIFY(dladdr(reinterpret_cast<void *>(&qVersion), &info) && info.dli_fname);
-    QTest::newRow("no entry") << QByteArray(info.dli_fname) << "undefined symbol: zanforOpenWithDesktop";
+    QTest::addColumn<QByteArray>("helper"); // what stands as zanfor-open; empty: nothing
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason"); // after "<helper's path>: "; %1 the path opened
+    QTest::newRow("missing") << QByteArray() << true << int(ShellCode::componentMissing)
+                             << "No such file or directory";
+    QTest::newRow("not a program") << QByteArray("\x7f"
+                                                 "ELF broken")
+                                   << true << int(ShellCode::componentMissing) << "Exec format error";
+    QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << false << int(ShellCode::componentMissing)
+                                    << "Permission denied";
+    QTest::newRow("ends without a report")
+        << QByteArray("#!/bin/sh\nexit 3\n") << true << int(ShellCode::componentMissing)
+        << "ended without saying whether it opened %1 (exit status 3).";
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << true
+                             << int(ShellCode::componentMissing)
+                             << "ended without saying whether it opened %1 (ended by signal 11).";
+    QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 60\n") << true
+                                << int(ShellCode::stoppedTooSlow)
+                                << "did not finish opening %1 within 0.5 seconds and was stopped.";
 }
 
-void TestShellExecute::desktopModuleFailureIsSaid()
+void TestShellExecute::desktopHelperFailureIsSaid()
 {
-    QFETCH(QByteArray, module);
+    QFETCH(QByteArray, helper);
+    QFETCH(bool, executable);
+    QFETCH(int, code);
     QFETCH(QString, reason);
     QTemporaryDir folder;
-    const QString path = folder.path() + "/zanfor-desktop-open.so";
-    if (module.startsWith('/'))
-        QVERIFY(QFile::copy(QFile::decodeName(module), path));
-    else if (!module.isEmpty())
-        writeFile(path, module);
-    const DesktopOpenLoad load = loadDesktopOpenModule({folder.path()});
-    QVERIFY(!load.entry);
-    QVERIFY2(load.failure.startsWith(path + ": ") && load.failure.contains(reason), qPrintable(load.failure));
-    QCOMPARE(load.failure.count(path), 1);
+    const QString path = folder.path() + "/zanfor-open";
+    if (!helper.isEmpty())
+        writeFile(path, helper, executable ? kExecutable : QFile::ReadOwner | QFile::WriteOwner);
+    const QString opened = mHome.path() + "/notes.txt";
+    const QString expected = path + ": " + reason.arg(opened);
 
-    // The build's module, beside this test, loads.
-    const DesktopOpenLoad real =
-        loadDesktopOpenModule({folder.path() + "/none", QCoreApplication::applicationDirPath()});
-    QVERIFY(real.entry);
-    QCOMPARE(real.failure, QString());
+    const DesktopOpenHelper found = findDesktopOpenHelper({folder.path() + "/none", folder.path()});
+    QCOMPARE(found.program, QFile::encodeName(path));
+    if (helper.isEmpty()) {
+        QCOMPARE(found.failure, expected);
+        return;
+    }
+    QCOMPARE(found.failure, QString());
+    const ProcessContext own;
+    AskerLaunch launch = prepareAskerLaunch(own);
+    QElapsedTimer clock;
+    clock.start();
+    const DesktopOpenResult result = openThroughHelper(found.program, opened, QString(), launch, 500);
+    QCOMPARE(int(result.code), code);
+    QCOMPARE(result.failure, expected);
+    QVERIFY(clock.elapsed() < 5000);
 }
 
 void TestShellExecute::helpThatCannotStartIsSaid_data()

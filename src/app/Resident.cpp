@@ -70,10 +70,10 @@ void closeCycleWindows()
             window->hide();
 }
 
-void replyStatus(int client, int status)
+// The asker's connection closes with the answer.
+void replyStatus(UniqueDescriptor client, int status)
 {
-    (void)sendAllLocal(client, ZANFOR_SHOW_STATUS + QByteArray::number(status) + '\n', 1000);
-    closeLocalSocket(client);
+    (void)sendAllLocal(client.get(), ZANFOR_SHOW_STATUS + QByteArray::number(status) + '\n', 1000);
 }
 
 } // namespace
@@ -131,10 +131,6 @@ Resident::Resident(int listening, const QString &path, Options options, Settings
 Resident::~Resident()
 {
     setProgramEnd({});
-    if (mClient >= 0)
-        closeLocalSocket(mClient);
-    for (auto &[client, asker] : mWaiting)
-        closeLocalSocket(client);
     frmAdd::unload();
     mWindow.reset();
 }
@@ -161,22 +157,25 @@ void Resident::takeRequest(UniqueDescriptor client, ProcessContext &&asker)
         return;
     new ShowHandshake(
         std::move(client), std::move(asker), mOptions.answerDelayMs,
-        [this](int connection, ProcessContext &&context) { serve(connection, std::move(context)); }, this);
+        [this](UniqueDescriptor connection, ProcessContext &&context) {
+            serve(std::move(connection), std::move(context));
+        },
+        this);
 }
 
-void Resident::serve(int client, ProcessContext &&asker)
+void Resident::serve(UniqueDescriptor client, ProcessContext &&asker)
 {
     if (mCycle && mCycle->ending) {
-        mWaiting.emplace_back(client, std::move(asker));
+        mWaiting.emplace_back(std::move(client), std::move(asker));
         return;
     }
     if (cycleOpen()) {
         // One launcher at a time: the open one comes to the front instead.
         bringOpenLauncherForward(std::move(asker));
-        replyStatus(client, 0);
+        replyStatus(std::move(client), 0);
         return;
     }
-    beginCycle(client, std::move(asker));
+    beginCycle(std::move(client), std::move(asker));
 }
 
 void Resident::bringOpenLauncherForward(ProcessContext &&asker)
@@ -186,12 +185,12 @@ void Resident::bringOpenLauncherForward(ProcessContext &&asker)
     bringBackAsStartedProgram(front, activation.startupId, activation.token);
 }
 
-void Resident::beginCycle(int client, ProcessContext &&asker)
+void Resident::beginCycle(UniqueDescriptor client, ProcessContext &&asker)
 {
-    mClient = client;
+    mClient = std::move(client);
     // An asker that goes (killed, or its terminal closed) takes its launcher with it,
     // as a fresh zanfor's window goes with its process. It sends nothing after go.
-    mClientWatch = new QSocketNotifier(client, QSocketNotifier::Read, this);
+    mClientWatch = new QSocketNotifier(mClient.get(), QSocketNotifier::Read, this);
     connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::endCycle);
     const Activation activation = takeActivation(asker);
     mCycle = std::make_unique<Cycle>();
@@ -217,8 +216,7 @@ void Resident::endCycle()
     mClientWatch->setEnabled(false);
     mClientWatch->deleteLater();
     mClientWatch = nullptr;
-    replyStatus(mClient, 0);
-    mClient = -1;
+    replyStatus(std::move(mClient), 0);
     QTimer::singleShot(0, this, &Resident::finishCycle);
 }
 
@@ -245,7 +243,7 @@ void Resident::finishCycle()
     }
     prepareWindow();
     Q_EMIT cycleEnded();
-    std::vector<std::pair<int, ProcessContext>> waiting = std::exchange(mWaiting, {});
+    std::vector<std::pair<UniqueDescriptor, ProcessContext>> waiting = std::exchange(mWaiting, {});
     for (auto &[client, asker] : waiting)
-        serve(client, std::move(asker));
+        serve(std::move(client), std::move(asker));
 }

@@ -71,8 +71,8 @@ Q_SIGNALS:
 
 private:
     void takeRequest(UniqueDescriptor client, ProcessContext &&asker);
-    void serve(int client, ProcessContext &&asker);
-    void beginCycle(int client, ProcessContext &&asker);
+    void serve(UniqueDescriptor client, ProcessContext &&asker);
+    void beginCycle(UniqueDescriptor client, ProcessContext &&asker);
     void bringOpenLauncherForward(ProcessContext &&asker);
     void endCycle();
     void finishCycle();
@@ -87,10 +87,10 @@ private:
     // The loop the cycle began in: its windows go once control is back there.
     int mCycleLoopLevel = 0;
     // Requests that came while a cycle was ending: served once it has.
-    std::vector<std::pair<int, ProcessContext>> mWaiting;
+    std::vector<std::pair<UniqueDescriptor, ProcessContext>> mWaiting;
     std::unique_ptr<frmMain> mWindow;
     // The settings as last read, for a cycle whose file has not changed since.
     SettingsSnapshot mSettings;
-    int mClient = -1;
+    UniqueDescriptor mClient; // the open cycle's asker
     QSocketNotifier *mClientWatch = nullptr;
 };

@@ -72,5 +72,5 @@ void ShowHandshake::finish(bool go)
     deleteLater();
     const Serve serve = mServe; // what it runs may outlive a nested event loop
     if (go)
-        serve(connection.release(), std::move(mAsker));
+        serve(std::move(connection), std::move(mAsker));
 }

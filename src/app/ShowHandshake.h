@@ -18,7 +18,7 @@ class QTimer;
 class ShowHandshake final : public QObject {
     Q_OBJECT
 public:
-    using Serve = std::function<void(int connection, ProcessContext &&asker)>;
+    using Serve = std::function<void(UniqueDescriptor connection, ProcessContext &&asker)>;
 
     /// Takes over connection. answerDelayMs holds the answer back (for tests that make
     /// it cross the client's deadline).

@@ -10,7 +10,16 @@ struct SettingsReadAhead::Reader {
 
 SettingsReadAhead::SettingsReadAhead() = default;
 SettingsReadAhead::SettingsReadAhead(SettingsReadAhead &&) noexcept = default;
-SettingsReadAhead &SettingsReadAhead::operator=(SettingsReadAhead &&) noexcept = default;
+
+// The reader replaced is joined first: a std::thread destroyed unjoined ends the program.
+SettingsReadAhead &SettingsReadAhead::operator=(SettingsReadAhead &&other) noexcept
+{
+    if (this != &other) {
+        (void)take();
+        mReader = std::move(other.mReader);
+    }
+    return *this;
+}
 
 SettingsReadAhead::~SettingsReadAhead() { (void)take(); }
 

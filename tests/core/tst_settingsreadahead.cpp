@@ -36,6 +36,7 @@ private Q_SLOTS:
     void theLoadTakesTheReadOnlyOfTheFileAsItIs_data();
     void theLoadTakesTheReadOnlyOfTheFileAsItIs();
     void aSaveAfterTheReadKeepsWhatItDoesNotKnow();
+    void aReadAheadPutInPlaceOfAnotherWaitsForThatOne();
 };
 
 void TestSettingsReadAhead::theLoadTakesTheReadOnlyOfTheFileAsItIs_data()
@@ -128,6 +129,20 @@ void TestSettingsReadAhead::aSaveAfterTheReadKeepsWhatItDoesNotKnow()
     QVERIFY(SaveSettings(init, list, gConfirmDeletes).ok);
     QCOMPARE(home.readIni(),
              QByteArray("[Settings]\nTaskman.exe=xterm\nOther=kept\nLaunch1=Two,/bin/two,/t\n"));
+}
+
+// The one replaced has a thread that is still to be joined, whether or not it is
+// still reading: it is waited for, not left to end the program.
+void TestSettingsReadAhead::aReadAheadPutInPlaceOfAnotherWaitsForThatOne()
+{
+    TestHome home;
+    Doubles doubles;
+    home.writeIni(kRead);
+    SettingsReadAhead ahead = SettingsReadAhead::start();
+    ahead = SettingsReadAhead::start();
+    const std::optional<SettingsReadAhead::Read> read = ahead.take();
+    QVERIFY(read);
+    QCOMPARE(read->contents.items.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReadAhead)

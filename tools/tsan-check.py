@@ -25,8 +25,10 @@ one that the rule cannot read (a stack that could not be restored).
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 FRAME = re.compile(r"^\s+#\d+ (?P<where>.*) \((?P<module>[^()]+)\+0x[0-9a-f]+\)$")
 UNREADABLE_FRAME = re.compile(r"^\s+#\d+ ")
@@ -126,11 +128,10 @@ def main(argv):
         return 2
     suppressions, build_dir, source_dir, name = argv[1:5]
     command = argv[6:]
-    log_dir = os.path.join(build_dir, "tsan-logs")
-    os.makedirs(log_dir, exist_ok=True)
-    for old in os.listdir(log_dir):
-        if old.startswith(name + "."):
-            os.remove(os.path.join(log_dir, old))
+    # A folder for this run alone (the same test may run twice at once), kept only
+    # when the test fails.
+    os.makedirs(os.path.join(build_dir, "tsan-logs"), exist_ok=True)
+    log_dir = tempfile.mkdtemp(prefix=name + ".", dir=os.path.join(build_dir, "tsan-logs"))
 
     # Every report is written down and the run goes on (halt_on_error would stop
     # at the first, even one of the libraries'); the test's own exit status stands,
@@ -148,8 +149,6 @@ def main(argv):
     judge = Judge(read_libraries(suppressions), our_modules(build_dir), source_dir)
     left, failing = {}, 0
     for log in sorted(os.listdir(log_dir)):
-        if not log.startswith(name + "."):
-            continue
         with open(os.path.join(log_dir, log), encoding="utf-8", errors="replace") as f:
             reports, outside = split_log(f.read())
         for report in reports:
@@ -166,7 +165,9 @@ def main(argv):
         print(f"tsan: left to the libraries ({count}x): {summary}")
     if failing:
         print(f"tsan: {failing} report(s) not wholly inside {os.path.basename(suppressions)}'s libraries")
+        print(f"tsan: the logs are in {log_dir}")
         return status or 1
+    shutil.rmtree(log_dir)
     return status
 
 

@@ -705,8 +705,9 @@ void TestResident::changingEnvironmentsDoNotGrowTheResident()
     const long unique = inUse() - start - same;
     qInfo("500 cycles: %+ld KiB with the same value, %+ld KiB with a unique 1 KB value each", same / 1024,
           unique / 1024);
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer keeps what is freed in quarantine: the sizes say nothing here.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // AddressSanitizer keeps what is freed in quarantine, and ThreadSanitizer's heap is
+    // its own, which the C library's count does not see: the sizes say nothing here.
 #else
     // 500 values kept would be 500 KiB and more.
     QVERIFY2(unique - same <= 128 * 1024, qPrintable(QString::number(unique - same)));

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <functional>
+
 struct wl_display;
+struct wl_seat;
 struct wl_surface;
 
 /// What became of a request to activate a surface with a token.
@@ -24,6 +28,26 @@ constexpr qsizetype kMaxActivationTokenSize = 1024;
 /// request is flushed before it returns. The process environment is not touched.
 [[nodiscard]] TokenActivation activateSurfaceWithToken(wl_display *display, wl_surface *surface,
                                                        const QByteArray &token);
+
+/// The user's last input as the toolkit saw it: the seat and the serial of its last
+/// key or button event (0 when there was none).
+struct LastInput {
+    wl_seat *seat = nullptr;
+    uint32_t serial = 0;
+};
+
+/// A token the compositor gave, or why there is none.
+struct ActivationToken {
+    TokenActivation outcome = TokenActivation::Failed; ///< Requested when token holds one
+    QByteArray token;
+};
+
+/// Asks the compositor for an activation token on behalf of surface, which has the
+/// keyboard, for the user's last input (lastInput is asked only when the compositor
+/// offers a seat: the toolkit knows none otherwise), and waits for it. On the same
+/// queue of its own as activateSurfaceWithToken.
+[[nodiscard]] ActivationToken requestActivationToken(wl_display *display, wl_surface *surface,
+                                                     const std::function<LastInput()> &lastInput);
 
 /// Takes the activation token this process was started with out of its environment.
 /// A long-running process has no window to spend it on when it starts, and the toolkit

@@ -6,6 +6,7 @@
 #include "ui/Accessibility.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
+#include "ui/WindowActivation.h"
 #include "ui/WindowSetup.h"
 
 #include <QDropEvent>
@@ -164,7 +165,7 @@ void frmAdd::takeProgram(const QString &path)
 
 void frmAdd::done(int result)
 {
-    QDialog::done(result);
+    closeGivingParentFocus(this, [this, result] { QDialog::done(result); });
     // Closed for good: the next use starts again from the layout.
     if (instance() == this)
         instance() = nullptr;

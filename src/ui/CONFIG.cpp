@@ -10,6 +10,7 @@
 #include "ui/Accessibility.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
+#include "ui/WindowActivation.h"
 #include "ui/WindowSetup.h"
 
 #include <QCheckBox>
@@ -207,5 +208,10 @@ void frmConfigure::reject() { cmdChoice_Click(0); }
 void frmConfigure::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    QDialog::done(QDialog::Rejected);
+    done(QDialog::Rejected);
+}
+
+void frmConfigure::done(int result)
+{
+    closeGivingParentFocus(this, [this, result] { QDialog::done(result); });
 }

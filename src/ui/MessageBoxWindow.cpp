@@ -2,15 +2,26 @@
 
 #include "platform/MsgBox.h"
 #include "ui/SystemColours.h"
+#include "ui/WindowActivation.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
 
+// A box gives the window it was over the keyboard back when it closes.
+class MessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    void done(int result) override
+    {
+        closeGivingParentFocus(this, [this, result] { QMessageBox::done(result); });
+    }
+};
+
 int showMessageBox(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    MessageBox box(QApplication::activeWindow());
     // A box is a window of its own and inherits no colours from the one it is over.
     box.setPalette(classicPalette());
     box.setWindowTitle(title);

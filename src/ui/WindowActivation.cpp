@@ -202,24 +202,90 @@ void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_ti
                    reinterpret_cast<const char *>(&event));
 }
 
+wl_display *waylandDisplay()
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    return native ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+}
+
+wl_surface *waylandSurface(QWindow *window)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    return native && window && window->handle()
+               ? static_cast<wl_surface *>(native->nativeResourceForWindow("surface", window))
+               : nullptr;
+}
+
 // Asks the compositor to activate a shown window with the asker's token. The toolkit
 // would send a token only from this process's environment, which no call may change
 // while its other threads run; the native interface gives its connection and the
 // window's surface, and the request goes out on them.
 TokenActivation activateWithToken(QWidget *window, const QByteArray &token)
 {
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    QWindow *handle = window->windowHandle();
-    if (!native || !handle)
-        return TokenActivation::Failed;
-    auto *display = static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display"));
-    auto *surface = static_cast<wl_surface *>(native->nativeResourceForWindow("surface", handle));
+    wl_display *display = waylandDisplay();
+    wl_surface *surface = waylandSurface(window->windowHandle());
     if (!display || !surface)
         return TokenActivation::Failed;
     return activateSurfaceWithToken(display, surface, token);
 }
 
+// The seat the toolkit takes input from and the serial of the last key or button it
+// had. Asked only of a compositor that offers a seat: the toolkit has no input device
+// to answer from otherwise.
+LastInput toolkitLastInput()
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    return {
+        static_cast<wl_seat *>(native->nativeResourceForIntegration("wl_seat")),
+        static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")))};
+}
+
+// A compositor lets no window take the focus without a token it honours, but it gives
+// the focus to a window that is mapped afresh. The native window goes and comes back,
+// not the widget: a dialog that is hidden ends its modal loop.
+void mapAfresh(QWindow *native)
+{
+    native->setVisible(false);
+    native->setVisible(true);
+}
+
+// A compositor that does not honour a token (stale, spent, or given to a program that
+// had no focus) says nothing: the keyboard simply does not come. Without it soon, the
+// window is mapped afresh as without a token.
+constexpr int kKeyboardWaitMs = 100;
+void mapAfreshUnlessFocused(QWindow *native)
+{
+    QTimer::singleShot(kKeyboardWaitMs, native, [native] {
+        if (native->isVisible() && !native->isActive())
+            mapAfresh(native);
+    });
+}
+
 } // namespace
+
+void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close)
+{
+    QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    wl_display *display = xConnection() ? nullptr : waylandDisplay();
+    wl_surface *surface = display ? waylandSurface(dialog->windowHandle()) : nullptr;
+    if (!surface || !parent || !parent->isVisible() || !dialog->isActiveWindow()) {
+        close();
+        return;
+    }
+    // A compositor gives the focus back to a window of the program's own only for a
+    // token it gave for the user's input on the window that has the keyboard: asked
+    // while the dialog is still there.
+    const ActivationToken token = requestActivationToken(display, surface, toolkitLastInput);
+    const QPointer<QWidget> target = parent;
+    close();
+    if (!target || !target->isVisible() || !target->windowHandle())
+        return;
+    if (token.outcome == TokenActivation::Requested)
+        (void)activateWithToken(target, token.token);
+    // Also where the compositor offers no activation (weston), which may give the focus
+    // to the parent by itself.
+    mapAfreshUnlessFocused(target->windowHandle());
+}
 
 void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken)
 {
@@ -259,15 +325,13 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
         }
         if (!activationToken.isEmpty()) {
             window->raise();
-            if (activateWithToken(window, activationToken) == TokenActivation::Requested)
+            if (activateWithToken(window, activationToken) == TokenActivation::Requested) {
+                mapAfreshUnlessFocused(native);
                 return;
+            }
         }
-        // Without a token (or without the protocol to send one, as in weston) a
-        // compositor lets no window take the focus, but it gives the focus to a window
-        // that is mapped afresh. The native window goes and comes back, not the
-        // widget: a dialog that is hidden ends its modal loop.
-        native->setVisible(false);
-        native->setVisible(true);
+        // Without a token, or without the protocol to send one (weston).
+        mapAfresh(native);
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());

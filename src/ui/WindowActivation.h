@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 class QWidget;
 
 /// Shows a window that a long-running Zanfor has kept ready as the first window of a
@@ -24,3 +26,11 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
 /// mapped afresh.
 void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
                                const QByteArray &activationToken);
+
+/// Closes a dialog with close (its base class's done) and gives its parent window the
+/// keyboard back. On Wayland a compositor gives the focus where it likes when a window
+/// goes (to another program's that had it last): the parent is activated with a token
+/// asked for while the dialog has the keyboard, and mapped afresh when the keyboard
+/// does not come or the compositor offers no activation. On X the window manager
+/// returns the focus to the parent, and close is all.
+void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close);

@@ -5,7 +5,9 @@
 # the focus to direct user actions only) or nested sway, which gives no activation
 # token to a program it did not start (as another user: sway refuses root). Under
 # sway a press with a token the compositor gave activates the launcher through
-# xdg_activation_v1 too, the token sent by the resident itself.
+# xdg_activation_v1 too, the token sent by the resident itself; a token sway does not
+# honour brings it back all the same, and Configure gives the launcher the keyboard back
+# when it closes after another window had it.
 # Exits 77 (skipped) when the window manager is not installed.
 # usage: front_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY openbox|herbstluftwm|sway [TOKEN_BINARY]
 # (TOKEN_BINARY prints a fresh activation token of the compositor's; needed for sway)
@@ -17,7 +19,7 @@ TOKEN=${4:-}
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 if [ "$MODE" = sway ]; then
-    require sway swaymsg foot Xvfb /usr/bin/python3 setpriv
+    require sway swaymsg foot Xvfb /usr/bin/python3 setpriv xdotool
 else
     require "$MODE" Xvfb xdotool xprop xev xmessage
 fi
@@ -72,7 +74,8 @@ if [ "$MODE" = sway ]; then
     client=("${as_user[@]}" -u DISPLAY WAYLAND_DISPLAY="$SOCKET" QT_QPA_PLATFORM=wayland)
     # A fresh token, as the user's launcher gets one for zanfor-show.
     fresh_token() { "${client[@]}" "$TOKEN"; }
-    focused_pid() {
+    # focused_field FIELD: that field of the node that has the focus.
+    focused_field() {
         "${as_user[@]}" SWAYSOCK="$IPC" swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def focused(node):
@@ -82,7 +85,17 @@ def focused(node):
         found = focused(child)
         if found:
             return found
-print((focused(json.load(sys.stdin)) or {}).get("pid"))'
+print((focused(json.load(sys.stdin)) or {}).get(sys.argv[1]))' "$1"
+    }
+    focused_pid() { focused_field pid; }
+    # Keys reach sway through its output window on the X server, which has no window
+    # manager: the X focus follows the pointer.
+    sway_keys() {
+        local output
+        output=$(xwininfo -root -children | awk '/ 800x600+/ { print $1; exit }')
+        [ -n "$output" ] || fail "sway's output window is not there"
+        xdotool mousemove --window "$output" 400 300
+        for k in "$@"; do xdotool key "$k"; sleep 0.2; done
     }
     other_window() { "${client[@]}" foot -T OTHER /bin/sh >/dev/null 2>&1 & PIDS+=($!); }
     focused_name_is() { [ "$("${as_user[@]}" SWAYSOCK="$IPC" swaymsg -t get_tree | grep -c "\"name\": \"$1\"")" -gt 0 ]; }
@@ -189,5 +202,26 @@ if [ "$MODE" = sway ]; then
     "${client[@]}" "$SHOW" >/dev/null 2>&1 & ASKER=$!; PIDS+=($ASKER)
     until_true resident_focused || fail "the new launcher did not get the focus"
     ! grep -q "activate(\"$START_TOKEN\"" "$WORK/trace" || fail "the resident spent the token of its own start"
+
+    echo "5. After work in another window, a press with a token sway does not honour brings it back all the same"
+    other_window
+    until_true eval '! resident_focused' || fail "the other window did not get the focus"
+    status=0
+    XDG_ACTIVATION_TOKEN=anything-stale timeout 5 "${client[@]}" "$SHOW" || status=$?
+    [ "$status" = 0 ] || fail "the press with a stale token ended with $status"
+    until_true resident_focused || fail "the launcher stayed behind after a press with a stale token"
+
+    echo "6. Configure, brought back by a press after work in another window, gives the launcher the keyboard when it closes"
+    sway_keys alt+o
+    until_true eval '[ "$(focused_field name)" = Configure ]' || fail "Configure did not open with the focus"
+    other_window
+    until_true eval '! resident_focused' || fail "the other window did not get the focus"
+    status=0
+    timeout 5 "${client[@]}" "$SHOW" || status=$?
+    [ "$status" = 0 ] || fail "the press over Configure ended with $status"
+    until_true eval '[ "$(focused_field name)" = Configure ]' || fail "Configure did not come back with the focus"
+    sway_keys Escape
+    until_true eval 'resident_focused && [ "$(focused_field name)" = Zanfor ]' ||
+        fail "closing Configure left the focus on $(focused_field name)"
 fi
 echo "PASS ($MODE)"

@@ -27,12 +27,21 @@ public:
         QByteArray token;
         uint32_t surface = 0;
     };
+    /// What a token was asked for with.
+    struct TokenRequest {
+        uint32_t serial = 0;
+        uint32_t seat = 0;
+        uint32_t surface = 0;
+    };
+    static constexpr const char *kGivenToken = "given-token";
 
-    explicit StandInCompositor(bool offersActivation) : mDisplay(wl_display_create())
+    explicit StandInCompositor(bool offersActivation, bool offersSeat = false) : mDisplay(wl_display_create())
     {
         wl_global_create(mDisplay, &wl_compositor_interface, 4, this, bindCompositor);
         if (offersActivation)
             wl_global_create(mDisplay, &xdg_activation_v1_interface, 1, this, bindActivation);
+        if (offersSeat)
+            wl_global_create(mDisplay, &wl_seat_interface, 1, this, bindSeat);
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             qFatal("no socket pair");
@@ -55,6 +64,11 @@ public:
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         return mActivations;
+    }
+    std::vector<TokenRequest> tokenRequests()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mTokenRequests;
     }
 
 private:
@@ -83,9 +97,54 @@ private:
         const std::lock_guard<std::mutex> lock(self->mMutex);
         self->mActivations.push_back({QByteArray(token), wl_resource_get_id(surface)});
     }
+    // A token request's state is the compositor's until its commit, answered at once.
+    struct PendingToken {
+        StandInCompositor *compositor;
+        TokenRequest request;
+    };
+    static PendingToken *pendingOf(wl_resource *token)
+    {
+        return static_cast<PendingToken *>(wl_resource_get_user_data(token));
+    }
+    static void setSerial(wl_client *, wl_resource *token, uint32_t serial, wl_resource *seat)
+    {
+        pendingOf(token)->request.serial = serial;
+        pendingOf(token)->request.seat = wl_resource_get_id(seat);
+    }
+    static void setAppId(wl_client *, wl_resource *, const char *) {}
+    static void setSurface(wl_client *, wl_resource *token, wl_resource *surface)
+    {
+        pendingOf(token)->request.surface = wl_resource_get_id(surface);
+    }
+    static void commitToken(wl_client *, wl_resource *token)
+    {
+        PendingToken *pending = pendingOf(token);
+        {
+            const std::lock_guard<std::mutex> lock(pending->compositor->mMutex);
+            pending->compositor->mTokenRequests.push_back(pending->request);
+        }
+        xdg_activation_token_v1_send_done(token, kGivenToken);
+    }
+    static void getToken(wl_client *client, wl_resource *resource, uint32_t id)
+    {
+        static const struct xdg_activation_token_v1_interface implementation = {
+            setSerial, setAppId, setSurface, commitToken, destroyResource};
+        auto *self = static_cast<StandInCompositor *>(wl_resource_get_user_data(resource));
+        wl_resource *token = wl_resource_create(client, &xdg_activation_token_v1_interface, 1, id);
+        wl_resource_set_implementation(token, &implementation, new PendingToken{self, {}},
+                                       [](wl_resource *gone) { delete pendingOf(gone); });
+    }
+    static void bindSeat(wl_client *client, void *, uint32_t version, uint32_t id)
+    {
+        // The client sends nothing on it: it only names it in a token request.
+        static const struct wl_seat_interface implementation = {};
+        wl_resource *resource = wl_resource_create(client, &wl_seat_interface, int(version), id);
+        wl_resource_set_implementation(resource, &implementation, nullptr, nullptr);
+    }
     static void bindActivation(wl_client *client, void *data, uint32_t version, uint32_t id)
     {
-        static const struct xdg_activation_v1_interface implementation = {destroyResource, nullptr, activate};
+        static const struct xdg_activation_v1_interface implementation = {destroyResource, getToken,
+                                                                          activate};
         wl_resource *resource = wl_resource_create(client, &xdg_activation_v1_interface, int(version), id);
         wl_resource_set_implementation(resource, &implementation, data, nullptr);
     }
@@ -95,20 +154,25 @@ private:
     std::thread mThread;
     std::mutex mMutex;
     std::vector<Activation> mActivations;
+    std::vector<TokenRequest> mTokenRequests;
 };
 
 // The client's side: a connection with one surface, as the toolkit has for a window.
 struct Client {
     wl_display *display = nullptr;
     wl_compositor *compositor = nullptr;
+    wl_seat *seat = nullptr;
     wl_surface *surface = nullptr;
 };
 
 void noteCompositor(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t)
 {
+    auto *client = static_cast<Client *>(data);
     if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-        static_cast<Client *>(data)->compositor =
+        client->compositor =
             static_cast<wl_compositor *>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0)
+        client->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
 }
 
 void ignoreRemoval(void *, wl_registry *, uint32_t) {}
@@ -128,6 +192,8 @@ class TestWaylandActivation : public QObject {
 private Q_SLOTS:
     void theTokenGoesToTheCompositorForTheSurface_data();
     void theTokenGoesToTheCompositorForTheSurface();
+    void aTokenIsAskedForWithTheLastInput_data();
+    void aTokenIsAskedForWithTheLastInput();
 };
 
 void TestWaylandActivation::theTokenGoesToTheCompositorForTheSurface_data()
@@ -184,6 +250,68 @@ void TestWaylandActivation::theTokenGoesToTheCompositorForTheSurface()
     }
 
     wl_surface_destroy(client.surface);
+    wl_compositor_destroy(client.compositor);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(client.display);
+}
+
+void TestWaylandActivation::aTokenIsAskedForWithTheLastInput_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("seat");
+    QTest::addColumn<TokenActivation>("expected");
+    QTest::newRow("offered, with a seat") << true << true << TokenActivation::Requested;
+    // The toolkit has no input device to ask: asking it would fail.
+    QTest::newRow("offered, no seat") << true << false << TokenActivation::Requested;
+    QTest::newRow("not offered, as by weston") << false << true << TokenActivation::NotOffered;
+}
+
+void TestWaylandActivation::aTokenIsAskedForWithTheLastInput()
+{
+    QFETCH(bool, offered);
+    QFETCH(bool, seat);
+    QFETCH(TokenActivation, expected);
+    StandInCompositor compositor(offered, seat);
+    Client client;
+    client.display = wl_display_connect_to_fd(compositor.clientEnd());
+    QVERIFY(client.display);
+    static const wl_registry_listener listener = {noteCompositor, ignoreRemoval};
+    wl_registry *registry = wl_display_get_registry(client.display);
+    QCOMPARE(wl_registry_add_listener(registry, &listener, &client), 0);
+    QVERIFY(wl_display_roundtrip(client.display) >= 0);
+    QVERIFY(client.compositor);
+    QCOMPARE(client.seat != nullptr, seat);
+    client.surface = wl_compositor_create_surface(client.compositor);
+
+    bool toolkitEventDispatched = false;
+    static const wl_callback_listener done = {noteDone};
+    QCOMPARE(wl_callback_add_listener(wl_display_sync(client.display), &done, &toolkitEventDispatched), 0);
+    bool asked = false;
+    const ActivationToken token = requestActivationToken(client.display, client.surface, [&client, &asked] {
+        asked = true;
+        return LastInput{client.seat, 42};
+    });
+    QCOMPARE(token.outcome, expected);
+    QVERIFY(!toolkitEventDispatched);
+    QCOMPARE(asked, offered && seat);
+
+    const std::vector<StandInCompositor::TokenRequest> requests = compositor.tokenRequests();
+    if (expected == TokenActivation::Requested) {
+        QCOMPARE(token.token, QByteArray(StandInCompositor::kGivenToken));
+        QCOMPARE(requests.size(), std::size_t(1));
+        QCOMPARE(requests[0].surface, wl_proxy_get_id(reinterpret_cast<wl_proxy *>(client.surface)));
+        QCOMPARE(requests[0].serial, seat ? 42u : 0u);
+        QCOMPARE(requests[0].seat, seat ? wl_proxy_get_id(reinterpret_cast<wl_proxy *>(client.seat)) : 0u);
+    } else {
+        QVERIFY(token.token.isEmpty());
+        QVERIFY(requests.empty());
+    }
+    QVERIFY(wl_display_roundtrip(client.display) >= 0);
+    QVERIFY(toolkitEventDispatched);
+
+    wl_surface_destroy(client.surface);
+    if (client.seat)
+        wl_seat_destroy(client.seat);
     wl_compositor_destroy(client.compositor);
     wl_registry_destroy(registry);
     wl_display_disconnect(client.display);

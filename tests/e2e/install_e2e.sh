@@ -68,6 +68,13 @@ for page in zanfor zanfor-help zanfor-show; do
     warnings=$(man --warnings -l "$PREFIX/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page failed"
     [ -z "$warnings" ] || fail "man $page: $warnings"
 done
+# The pages name one another, and zanfor(1) names what the examples folder holds.
+for page in zanfor zanfor-help; do
+    man -l "$PREFIX/share/man/man1/$page.1" 2>/dev/null | grep -q "zanfor-show(1)" || fail "man $page: no zanfor-show(1)"
+done
+named=$(sed -n 's|^\.I share/zanfor/examples/\(.*\)|\1|p' "$PREFIX/share/man/man1/zanfor.1" | sort | tr '\n' ' ')
+held=$(cd "$PREFIX/share/zanfor/examples" && find . -type f -printf '%P\n' | sort | tr '\n' ' ')
+[ "$named" = "$held" ] || fail "man zanfor names '$named' in the examples folder, which holds '$held'"
 verdict=$(appstreamcli validate --pedantic --no-net "$PREFIX/share/metainfo/io.github.zanfor.zanfor.metainfo.xml" 2>&1) ||
     fail "invalid AppStream metainfo: $verdict"
 ! grep -qE '^[EWIP]: ' <<<"$verdict" || fail "AppStream metainfo: $verdict"

@@ -9,6 +9,8 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-waylan
           xvfb xauth xdotool openbox x11-utils dbus imagemagick desktop-file-utils fonts-dejavu-core
           libx11-dev libxcb1-dev libxtst-dev libxdamage-dev bc clang-format appstream man-db weston
           herbstluftwm sway foot strace python3 python3-pyatspi python3-gi at-spi2-core systemd)
+# hardening-check, for the test that the installed programs are built as Debian builds them.
+PACKAGES+=(devscripts)
 
 ensure_packages() {
     local missing=()
@@ -41,23 +43,13 @@ test)
     ensure_packages; build build
     ctest --test-dir build --output-on-failure -j"$(nproc)" ;;
 install)
-    # What users run: optimised, stripped, without the tests.
-    ensure_packages; build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    # What users run: optimised, hardened as Debian's packages are, stripped, without the tests.
+    ensure_packages; build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZANFOR_HARDEN=ON
     cmake --install build-release --prefix "${2:-$HOME/.local}" --strip ;;
 uninstall)
-    # Exactly what an install to that prefix puts there: staged again to learn it, then
-    # each file removed, and each folder it made once it is empty.
-    prefix=$(realpath -m "${2:-$HOME/.local}")
-    ensure_packages; build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    stage=$(mktemp -d)
-    DESTDIR=$stage cmake --install build-release --prefix "$prefix" >/dev/null
-    (cd "$stage$prefix" && find . ! -type d) | while read -r file; do
-        rm -fv "$prefix/${file#./}"
-    done
-    (cd "$stage$prefix" && find . -mindepth 1 -type d | sort -r) | while read -r folder; do
-        rmdir "$prefix/${folder#./}" 2>/dev/null || true
-    done
-    rm -rf "$stage" ;;
+    # Exactly what an install to that prefix puts there, and the copies of it that are left.
+    ensure_packages; build build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZANFOR_HARDEN=ON
+    tools/uninstall.sh build-release "${2:-$HOME/.local}" ;;
 *)
     echo "usage: ./dev.sh build | run | test | install [prefix] | uninstall [prefix] (prefix: ~/.local)" >&2
     exit 2 ;;

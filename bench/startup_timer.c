@@ -108,7 +108,7 @@ static void give_up(int signal)
 {
     (void)signal;
     static const char *const what[] = {"no window drawn and active\n", "did not exit on Esc\n"};
-    write(2, what[phase], phase ? 20 : 28);
+    (void)!write(2, what[phase], phase ? 20 : 28);
     _exit(4);
 }
 

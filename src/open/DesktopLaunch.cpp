@@ -26,7 +26,7 @@ void prepareChild(gpointer data)
 {
     const auto *setup = static_cast<const DesktopLaunchSetup *>(data);
     if (setup->folder >= 0)
-        (void)fchdir(setup->folder); // it was open a moment ago; the entry's Path stays otherwise
+        (void)!fchdir(setup->folder); // it was open a moment ago; the entry's Path stays otherwise
     detachChild();
     for (int i = 0; i < 3; ++i)
         if (setup->closedStreams[i])

@@ -76,7 +76,7 @@ bool makeStandIn(const std::string &folder, const ApplicationFolderWalk &walk, c
         while (const dirent *entry = readdir(listing)) {
             const std::string name = entry->d_name;
             if (name != "." && name != ".." && name != "applications")
-                (void)symlink((folder + '/' + name).c_str(), (standIn + '/' + name).c_str()); // see below
+                (void)!symlink((folder + '/' + name).c_str(), (standIn + '/' + name).c_str()); // see below
         }
         (void)closedir(listing);
     }
@@ -85,10 +85,10 @@ bool makeStandIn(const std::string &folder, const ApplicationFolderWalk &walk, c
         return false;
     // A link that cannot be made leaves out one file, as an unreadable one would.
     for (const std::string &file : walk.files)
-        (void)symlink((folder + "/applications/" + file).c_str(), (applications + '/' + file).c_str());
+        (void)!symlink((folder + "/applications/" + file).c_str(), (applications + '/' + file).c_str());
     for (const std::string &entry : walk.entries) {
         makeParents(applications, entry);
-        (void)symlink((folder + "/applications/" + entry).c_str(), (applications + '/' + entry).c_str());
+        (void)!symlink((folder + "/applications/" + entry).c_str(), (applications + '/' + entry).c_str());
     }
     return true;
 }

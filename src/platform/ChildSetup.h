@@ -64,7 +64,7 @@ inline void applyAskerAttributes(const ChildSetup &setup)
 inline void enterAskerFolder(const ChildSetup &setup)
 {
     if (setup.folder && chdir(setup.folder) != 0)
-        (void)chdir("/"); // "/" is always there
+        (void)!chdir("/"); // "/" is always there
 }
 
 /// The asker's standard input, output and error in place of this process's. Each is

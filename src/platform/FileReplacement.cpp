@@ -225,7 +225,7 @@ Outcome FileReplacement::commit(const QByteArray &bytes)
     // Root saving a user's file must leave it the user's, or the user's next save fails.
     // Anyone else cannot give a file away: theirs it becomes, as any replacement makes it.
     if (exists && (mOwner != geteuid() || mGroup != getegid()))
-        (void)fchown(fd, mOwner, mGroup);
+        (void)!fchown(fd, mOwner, mGroup);
     int error = 0;
     if (fchmod(fd, exists ? mMode : (0666 & ~currentUmask())) != 0)
         error = errno;

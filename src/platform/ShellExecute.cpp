@@ -41,8 +41,16 @@ quint16 startFile(const ProcessContext &asker, const QString &file, const QStrin
     struct stat st {};
     if (stat(path.constData(), &st) != 0)
         return shellCodeForErrno(errno);
-    if (path.endsWith(".desktop") || !S_ISREG(st.st_mode) || access(path.constData(), X_OK) != 0)
+    if (path.endsWith(".desktop") || !S_ISREG(st.st_mode))
         return openWithDesktop(asker, QFile::decodeName(path), QFile::decodeName(dir));
+    if (access(path.constData(), X_OK) != 0) {
+        // Marked executable and still refused (a noexec mount, an x bit not ours): the
+        // user meant to run it, so the refusal is said; opening it as a document would
+        // show a script in an editor instead.
+        if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
+            return shellCodeForErrno(errno);
+        return openWithDesktop(asker, QFile::decodeName(path), QFile::decodeName(dir));
+    }
     // The parameters are one argument, as the old call passed them as one string.
     QList<QByteArray> arguments;
     if (!parameters.isEmpty())

@@ -10,7 +10,7 @@ export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"; chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
-require Xvfb openbox xdotool xprop desktop-file-validate appstreamcli man readelf file
+require Xvfb openbox xdotool xprop desktop-file-validate appstreamcli man readelf file hardening-check
 cleanup() { pkill -f "$PREFIX/bin/zanfor-help" 2>/dev/null || true; stop_x_session; rm -rf "$WORK"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -53,6 +53,13 @@ case "$needed" in
 *libasan*) ! grep -qiE 'qt|glib|xcb|x11|wayland' <<< "$needed" || fail "zanfor-show needs $needed" ;;
 *) [ "$needed" = "[libc.so.6] " ] || fail "zanfor-show needs $needed" ;;
 esac
+# Built as Debian builds its packages (ZANFOR_HARDEN, on unless a sanitizer is): fortified,
+# stack protector, full RELRO with bind-now, PIE. Debian 12's C library start files carry
+# no CET marks, so no program linked there shows control-flow protection: not checked.
+if ! grep -qxE 'ZANFOR_HARDEN:BOOL=OFF|ZANFOR_(SANITIZE|FUZZ):BOOL=ON' "$BUILD/CMakeCache.txt"; then
+    verdict=$(hardening-check --nocfprotection "$PREFIX/bin/zanfor" "$PREFIX/bin/zanfor-help" \
+        "$PREFIX/bin/zanfor-show" "$PREFIX/libexec/zanfor/zanfor-open") || fail "hardening-check: $verdict"
+fi
 for size in 16 24 32 48 64 128 256; do
     file "$PREFIX/share/icons/hicolor/${size}x$size/apps/zanfor.png" | grep -q "PNG image data, $size x $size" ||
         fail "no $size-pixel PNG icon"
@@ -61,6 +68,13 @@ for page in zanfor zanfor-help zanfor-show; do
     warnings=$(man --warnings -l "$PREFIX/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page failed"
     [ -z "$warnings" ] || fail "man $page: $warnings"
 done
+# The pages name one another, and zanfor(1) names what the examples folder holds.
+for page in zanfor zanfor-help; do
+    man -l "$PREFIX/share/man/man1/$page.1" 2>/dev/null | grep -q "zanfor-show(1)" || fail "man $page: no zanfor-show(1)"
+done
+named=$(sed -n 's|^\.I share/zanfor/examples/\(.*\)|\1|p' "$PREFIX/share/man/man1/zanfor.1" | sort | tr '\n' ' ')
+held=$(cd "$PREFIX/share/zanfor/examples" && find . -type f -printf '%P\n' | sort | tr '\n' ' ')
+[ "$named" = "$held" ] || fail "man zanfor names '$named' in the examples folder, which holds '$held'"
 verdict=$(appstreamcli validate --pedantic --no-net "$PREFIX/share/metainfo/io.github.zanfor.zanfor.metainfo.xml" 2>&1) ||
     fail "invalid AppStream metainfo: $verdict"
 ! grep -qE '^[EWIP]: ' <<<"$verdict" || fail "AppStream metainfo: $verdict"
@@ -174,4 +188,26 @@ wait_window Zanfor
 xdotool key --clearmodifiers Escape
 wait "$ZPID" || fail "zanfor-show ended with $?"
 kill "$RPID"
+wait "$RPID" || true
+
+# Uninstalling removes what the install put there and a copy of the autostart example
+# still as installed; a copy changed since, and a unit enabled, are named and left.
+mkdir -p "$XDG_CONFIG_HOME/autostart" "$XDG_CONFIG_HOME/systemd/user/default.target.wants"
+AUTOSTART=$XDG_CONFIG_HOME/autostart
+cp "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" "$AUTOSTART/"
+sed 's/^Name=.*/Name=Zanfor, my own/' "$PREFIX/share/zanfor/examples/zanfor-resident.desktop" > "$AUTOSTART/mine.desktop"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other\n' > "$AUTOSTART/other.desktop"
+ENABLED=$XDG_CONFIG_HOME/systemd/user/default.target.wants/zanfor-resident.service
+ln -s "$PREFIX/share/systemd/user/zanfor-resident.service" "$ENABLED"
+said=$("$(dirname "$(readlink -f "$0")")/../../tools/uninstall.sh" "$BUILD" "$PREFIX") || fail "uninstall failed: $said"
+[ ! -e "$AUTOSTART/zanfor-resident.desktop" ] || fail "uninstall left the unchanged autostart copy"
+grep -qxF "removed '$AUTOSTART/zanfor-resident.desktop'" <<<"$said" || fail "uninstall did not say it removed the copy: $said"
+[ -f "$AUTOSTART/mine.desktop" ] && [ -f "$AUTOSTART/other.desktop" ] || fail "uninstall removed a changed or other entry"
+grep -qxF "left: $AUTOSTART/mine.desktop, changed since it was copied, starts $PREFIX/bin/zanfor: delete it or edit it" \
+    <<<"$said" || fail "uninstall did not name the changed copy: $said"
+! grep -qF "other.desktop" <<<"$said" || fail "uninstall named an entry not of Zanfor: $said"
+grep -qxF "left: $ENABLED, which enables zanfor-resident.service of this install: delete it" <<<"$said" ||
+    fail "uninstall did not name the enabled unit: $said"
+left=$(find "$PREFIX" ! -type d)
+[ -z "$left" ] || fail "uninstall left $left"
 echo "1 passed, 0 failed"

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -67,6 +68,35 @@ private:
     __user_cap_data_struct mOwn[2]{};
 };
 
+// A folder whose files the system refuses to run whatever their mode: a tmpfs mounted
+// noexec, which root may make (the tests run as root) and which holds for root too.
+class NoexecFolder final {
+public:
+    NoexecFolder()
+    {
+        if (mount("tmpfs", QFile::encodeName(mFolder.path()).constData(), "tmpfs",
+                  MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=16m,mode=0755") == 0)
+            mMounted = true;
+        else
+            mError = errno;
+    }
+    ~NoexecFolder()
+    {
+        if (mMounted)
+            (void)umount2(QFile::encodeName(mFolder.path()).constData(), MNT_DETACH);
+    }
+    NoexecFolder(const NoexecFolder &) = delete;
+    NoexecFolder &operator=(const NoexecFolder &) = delete;
+    bool mounted() const { return mMounted; }
+    QString why() const { return QString::fromLocal8Bit(strerror(mError)); }
+    QString path() const { return mFolder.path(); }
+
+private:
+    QTemporaryDir mFolder;
+    bool mMounted = false;
+    int mError = 0;
+};
+
 } // namespace
 
 class TestShellExecute : public QObject {
@@ -103,6 +133,8 @@ private Q_SLOTS:
     void resultCodes_data();
     void resultCodes();
     void documentOpensInDefaultApplication();
+    void refusedProgramIsProtectionError_data();
+    void refusedProgramIsProtectionError();
     void askersDesktopOpensTheDocument_data();
     void askersDesktopOpensTheDocument();
     void loopingApplicationFoldersStartInTime_data();
@@ -132,7 +164,8 @@ void TestShellExecute::initTestCase()
                                                   kProbe.toUtf8() + " %f\nMimeType=text/plain;\n");
     QVERIFY(QDir().mkpath(mHome.path() + "/.config"));
     writeFile(mHome.path() + "/.config/mimeapps.list",
-              "[Default Applications]\ntext/plain=zanfor-probe.desktop\n");
+              "[Default Applications]\ntext/plain=zanfor-probe.desktop\n"
+              "application/x-shellscript=zanfor-probe.desktop\n");
 }
 
 void TestShellExecute::programStartsAloneInItsDirectory()
@@ -233,6 +266,44 @@ void TestShellExecute::documentOpensInDefaultApplication()
     QCOMPARE(report.value("cwd"), QStringList{mHome.path()});
     QCOMPARE(report.value("own session"), QStringList{"yes"});
     QCOMPARE(report.value("fds"), QStringList{"0,1,2"});
+}
+
+void TestShellExecute::refusedProgramIsProtectionError_data()
+{
+    QTest::addColumn<QString>("file"); // <noexec>: the folder mounted noexec, <home>: an ordinary one
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("opened"); // what the probe, set for text and scripts, is given
+    QTest::newRow("program on a noexec mount") << "<noexec>/program" << 5 << "";
+    QTest::newRow("script on a noexec mount, its type has an application") << "<noexec>/run.sh" << 5 << "";
+    QTest::newRow("script whose interpreter is on a noexec mount") << "<home>/interpreted" << 5 << "";
+    // Not marked executable, it is a document there as anywhere.
+    QTest::newRow("document on a noexec mount")
+        << "<noexec>/notes.txt" << int(ShellCode::started) << "<noexec>/notes.txt";
+}
+
+void TestShellExecute::refusedProgramIsProtectionError()
+{
+    QFETCH(QString, file);
+    QFETCH(int, expected);
+    QFETCH(QString, opened);
+    const NoexecFolder noexec;
+    QVERIFY2(noexec.mounted(), qPrintable("mount -t tmpfs -o noexec: " + noexec.why()));
+    constexpr QFile::Permissions kEveryone =
+        kExecutable | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::copy(kProbe, noexec.path() + "/program"));
+    QVERIFY(QFile::setPermissions(noexec.path() + "/program", kEveryone));
+    writeFile(noexec.path() + "/run.sh", "#!/bin/sh\necho run\n", kEveryone);
+    writeFile(noexec.path() + "/notes.txt", "hello\n");
+    writeFile(mHome.path() + "/interpreted", "#!" + QFile::encodeName(noexec.path()) + "/program\n",
+              kEveryone);
+    for (QString *text : {&file, &opened}) {
+        text->replace("<noexec>", noexec.path());
+        text->replace("<home>", mHome.path());
+    }
+
+    QCOMPARE(int(start(file, mHome.path())), expected);
+    if (!opened.isEmpty())
+        QCOMPARE(waitForReport().value("arg"), QStringList{opened});
 }
 
 void TestShellExecute::askersDesktopOpensTheDocument_data()

@@ -284,7 +284,7 @@ void TestInit::lockHeldElsewhereFailsAfterFiveSeconds()
     if (holder == 0) {
         const int folder = open(QFile::encodeName(home.configFolder()).constData(), O_RDONLY | O_DIRECTORY);
         flock(folder, LOCK_EX);
-        (void)write(ready[1], "x", 1);
+        (void)!write(ready[1], "x", 1);
         pause();
         _exit(0);
     }

@@ -80,9 +80,9 @@ std::optional<QByteArray> runInChild(const std::function<QByteArray()> &work, in
 
 void giveTreeTo(const QString &folder, unsigned user)
 {
-    (void)chown(QFile::encodeName(folder).constData(), user, user);
+    (void)!chown(QFile::encodeName(folder).constData(), user, user);
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
-        (void)lchown(QFile::encodeName(it.next()).constData(), user, user);
+        (void)!lchown(QFile::encodeName(it.next()).constData(), user, user);
 }

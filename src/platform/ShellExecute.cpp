@@ -8,12 +8,31 @@
 #include "platform/Spawn.h"
 
 #include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 
 namespace {
+
+// What the system would run: a binary or a script. A document that only carries x
+// bits (a FAT or NTFS mount shows every file so) is opened as a document.
+bool isProgramFile(const QByteArray &path)
+{
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true; // not even readable: refused as the program would be
+    char head[4] = {};
+    const ssize_t n = read(fd, head, sizeof head);
+    (void)close(fd); // only read
+    return (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head,
+                                                                                  "\x7f"
+                                                                                  "ELF",
+                                                                                  4) == 0);
+}
 
 quint16 startFile(const ProcessContext &asker, const QString &file, const QString &parameters,
                   const QString &directory)
@@ -44,11 +63,12 @@ quint16 startFile(const ProcessContext &asker, const QString &file, const QStrin
     if (path.endsWith(".desktop") || !S_ISREG(st.st_mode))
         return openWithDesktop(asker, QFile::decodeName(path), QFile::decodeName(dir));
     if (access(path.constData(), X_OK) != 0) {
-        // Marked executable and still refused (a noexec mount, an x bit not ours): the
-        // user meant to run it, so the refusal is said; opening it as a document would
-        // show a script in an editor instead.
-        if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
-            return shellCodeForErrno(errno);
+        // A program marked executable and still refused (a noexec mount, an x bit not
+        // ours): the user meant to run it, so the refusal is said; opening it as a
+        // document would show a script in an editor instead.
+        const int refused = errno;
+        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) && isProgramFile(path))
+            return shellCodeForErrno(refused);
         return openWithDesktop(asker, QFile::decodeName(path), QFile::decodeName(dir));
     }
     // The parameters are one argument, as the old call passed them as one string.

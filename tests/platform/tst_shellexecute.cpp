@@ -279,6 +279,9 @@ void TestShellExecute::refusedProgramIsProtectionError_data()
     // Not marked executable, it is a document there as anywhere.
     QTest::newRow("document on a noexec mount")
         << "<noexec>/notes.txt" << int(ShellCode::started) << "<noexec>/notes.txt";
+    // A mount that shows every file executable (FAT, NTFS) holds documents all the same.
+    QTest::newRow("document marked executable on a noexec mount")
+        << "<noexec>/marked.txt" << int(ShellCode::started) << "<noexec>/marked.txt";
 }
 
 void TestShellExecute::refusedProgramIsProtectionError()
@@ -294,6 +297,7 @@ void TestShellExecute::refusedProgramIsProtectionError()
     QVERIFY(QFile::setPermissions(noexec.path() + "/program", kEveryone));
     writeFile(noexec.path() + "/run.sh", "#!/bin/sh\necho run\n", kEveryone);
     writeFile(noexec.path() + "/notes.txt", "hello\n");
+    writeFile(noexec.path() + "/marked.txt", "hello\n", kEveryone);
     writeFile(mHome.path() + "/interpreted", "#!" + QFile::encodeName(noexec.path()) + "/program\n",
               kEveryone);
     for (QString *text : {&file, &opened}) {

@@ -2,15 +2,31 @@
 
 #include "platform/MsgBox.h"
 #include "ui/SystemColours.h"
+#include "ui/WindowSetup.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
 
+// Centred by its frame as every window of ours, not by its client over the one it is
+// over: its size is known only once it has laid itself out, as it is shown, and the
+// place is given before the map.
+class CentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
+};
+
 int showMessageBox(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    CentredMessageBox box(QApplication::activeWindow());
     // A box is a window of its own and inherits no colours from the one it is over.
     box.setPalette(classicPalette());
     box.setWindowTitle(title);

@@ -15,7 +15,8 @@ MANAGER=$4
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 case "$MANAGER" in
-kwin_x11) require kwin_x11 Xvfb xdotool xprop ;;
+marco) require marco glib-compile-schemas Xvfb xdotool xprop ;;
+xfwm4) require xfwm4 dbus-run-session Xvfb xdotool xprop ;;
 *) require "$MANAGER" Xvfb xdotool xprop ;;
 esac
 
@@ -40,8 +41,19 @@ ZANFOR_E2E_WM=none start_x_session "$WORK"
 case "$MANAGER" in
 metacity) metacity --replace ;;
 mutter) mutter --x11 --replace ;;
-marco) marco --replace --no-composite ;;
-xfwm4) xfwm4 --replace --compositor=off ;;
+marco)
+    # It wants the desktop's mouse settings, which only MATE's settings package holds.
+    mkdir -p "$WORK/schemas"
+    cat > "$WORK/schemas/mouse.gschema.xml" <<'SCHEMA'
+<schemalist><schema id="org.mate.peripherals-mouse" path="/org/mate/desktop/peripherals/mouse/">
+<key name="cursor-theme" type="s"><default>''</default></key>
+<key name="cursor-size" type="i"><default>24</default></key>
+</schema></schemalist>
+SCHEMA
+    glib-compile-schemas "$WORK/schemas"
+    GSETTINGS_SCHEMA_DIR=$WORK/schemas marco --replace --no-composite ;;
+# Its settings come from xfconf, over a session bus.
+xfwm4) dbus-run-session xfwm4 --replace --compositor=off ;;
 kwin_x11) env KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 --replace ;;
 *) "$MANAGER" ;;
 esac >"$WORK/wm.log" 2>&1 &

@@ -2,6 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "ui/SystemColours.h"
+#include "ui/WindowActivation.h"
 #include "ui/WindowSetup.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ protected:
 int showMessageBox(const QString &text, int style, const QString &title)
 {
     CentredMessageBox box(QApplication::activeWindow());
+    takeFocusWithoutWindowManager(&box);
     // A box is a window of its own and inherits no colours from the one it is over.
     box.setPalette(classicPalette());
     box.setWindowTitle(title);

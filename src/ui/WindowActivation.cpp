@@ -1,8 +1,10 @@
 #include "ui/WindowActivation.h"
 
 #include "platform/WaylandActivation.h"
+#include "platform/X11Frames.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -219,7 +221,53 @@ TokenActivation activateWithToken(QWidget *window, const QByteArray &token)
     return activateSurfaceWithToken(display, surface, token);
 }
 
+// Gives the keyboard to a window once it is viewable (the toolkit's Expose), and to
+// the one below a dialog when the dialog goes, as a window manager would.
+class FocusWithoutManager final : public QObject {
+public:
+    FocusWithoutManager(QWidget *window, xcb_connection_t *connection)
+        : QObject(window), mWindow(window), mConnection(connection)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mWindow && event->type() == QEvent::Show) {
+            mPending = true;
+            if (QWindow *native = mWindow->windowHandle(); native && native != mNative) {
+                mNative = native;
+                native->installEventFilter(this);
+            }
+        } else if (watched == mWindow && event->type() == QEvent::Hide) {
+            mPending = false;
+            QWidget *below = mWindow->parentWidget() ? mWindow->parentWidget()->window() : nullptr;
+            if (below && below->isVisible() && !windowManagerRuns(mConnection))
+                focusWindow(mConnection, static_cast<uint32_t>(below->winId()));
+        } else if (watched == mNative && event->type() == QEvent::Expose && mPending &&
+                   mNative->isExposed()) {
+            mPending = false;
+            if (!windowManagerRuns(mConnection))
+                focusWindow(mConnection, static_cast<uint32_t>(mWindow->winId()));
+        }
+        return false;
+    }
+
+private:
+    QWidget *mWindow;
+    xcb_connection_t *mConnection;
+    QPointer<QWindow> mNative;
+    bool mPending = false;
+};
+
 } // namespace
+
+void takeFocusWithoutWindowManager(QWidget *window)
+{
+    if (xcb_connection_t *connection = xConnection())
+        new FocusWithoutManager(window, connection);
+}
 
 void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken)
 {

@@ -24,3 +24,8 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
 /// mapped afresh.
 void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
                                const QByteArray &activationToken);
+
+/// Where no window manager runs (a kiosk, a bare xinit), nobody else gives a window
+/// the keyboard: window takes it itself each time it is mapped, and a dialog hands it
+/// back to the window it was over when it closes. Nothing where a manager runs.
+void takeFocusWithoutWindowManager(QWidget *window);

@@ -61,6 +61,10 @@ for round in 1 2; do
     focused Configure
     key alt+a
     focused Add
+    key alt+b
+    focused Open
+    key Escape
+    focused Add
     key Escape
     focused Configure
     key alt+d

@@ -53,7 +53,14 @@ std::optional<QMargins> frameBeforeMap(QWidget *window)
     const auto id = static_cast<uint32_t>(window->winId());
     if (const std::optional<QMargins> had = margins(frameExtentsOf(connection, id)))
         return had;
-    return margins(askFrameExtents(connection, id, 100));
+    // A window manager that lists the request but leaves it unanswered (fluxbox) would
+    // cost every window the whole wait: after one silence, it is not asked again.
+    static bool answers = true;
+    if (!answers)
+        return std::nullopt;
+    const std::optional<QMargins> told = margins(askFrameExtents(connection, id, 100));
+    answers = told.has_value();
+    return told;
 }
 
 // The client's place (what the window manager keeps fixed, as the toolkit asks it to

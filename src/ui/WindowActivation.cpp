@@ -261,6 +261,40 @@ private:
     bool mPending = false;
 };
 
+// Runs then once window is viewable (the toolkit's first Expose of it), and goes; or
+// goes with the window, or after a while without one.
+class WhenViewable final : public QObject {
+public:
+    WhenViewable(QWidget *window, std::function<void()> then) : QObject(window), mThen(std::move(then))
+    {
+        QWindow *native = window->windowHandle();
+        if (!native) {
+            deleteLater();
+            return;
+        }
+        mNative = native;
+        native->installEventFilter(this);
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mNative && event->type() == QEvent::Expose && mNative->isExposed() && mThen) {
+            const std::function<void()> then = std::move(mThen);
+            mThen = nullptr;
+            mNative->removeEventFilter(this);
+            deleteLater();
+            then();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> mNative;
+    std::function<void()> mThen;
+};
+
 } // namespace
 
 void takeFocusWithoutWindowManager(QWidget *window)
@@ -284,13 +318,22 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     const auto id = static_cast<xcb_window_t>(window->winId());
     setStartupId(connection, id, startupId);
     QPointer<QWidget> target = window;
-    afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t) {
+    afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
             return;
         target->show();
         target->activateWindow();
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
+        // The toolkit's own request says "an application", which kwin_x11 at its high
+        // focus stealing prevention only marks urgent for a new window: once the
+        // window manager has the window, it is asked again as the bring-back asks, for
+        // a direct action of the user's at the time of the press.
+        if (time != 0)
+            new WhenViewable(target, [connection, id, time] {
+                requestActivation(connection, id, time);
+                xcb_flush(connection);
+            });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ProcessContext.h"
 
 #include "platform/PlatformDoubles.h"
+#include "ui/WindowActivation.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -38,6 +39,7 @@ std::optional<QString> chooseExistingFile(const QString &oldFilter, const Proces
     if (platformDoubles().chooseFile)
         return platformDoubles().chooseFile(oldFilter);
     QFileDialog dialog(QApplication::activeWindow());
+    takeFocusWithoutWindowManager(&dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(qtNameFilters(oldFilter));

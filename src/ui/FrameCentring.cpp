@@ -1,5 +1,6 @@
 #include "ui/FrameCentring.h"
 
+#include "platform/X11Frames.h"
 #include "ui/Twips.h"
 
 #include <QElapsedTimer>
@@ -9,20 +10,24 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-const char *const kWatched = "zanforFrameWatched";
-
-// One window manager frames every window of a program alike: what the last window's
-// frame was is the best guess for the next one's, before it is mapped.
+// One window manager frames every window of a program alike: the last frame it told
+// of is the best guess for a window it will not tell of before the map.
 QMargins &lastFrame()
 {
     static QMargins margins;
     return margins;
+}
+
+xcb_connection_t *xConnection()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
 QRect screenOf(const QWidget *window)
@@ -31,22 +36,57 @@ QRect screenOf(const QWidget *window)
     return screen ? screen->geometry() : QRect();
 }
 
-QMargins frameOf(const QWidget *window)
+std::optional<QMargins> margins(const std::optional<FrameExtents> &extents)
 {
-    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (!extents)
+        return std::nullopt;
+    return QMargins(extents->left, extents->top, extents->right, extents->bottom);
 }
 
-// Watches a shown window until its frame is known, then puts the frame's centre on
-// the screen's centre; gone after that, or after a while without a frame. The frame
-// becomes known by a property of the window manager's, which the toolkit turns into
-// no event of the window's: besides the window's own events, a short timer looks.
+// The frame window will have, known before it is mapped: the one it had when shown
+// before, or the one the window manager says it will give it.
+std::optional<QMargins> frameBeforeMap(QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection)
+        return std::nullopt;
+    const auto id = static_cast<uint32_t>(window->winId());
+    if (const std::optional<QMargins> had = margins(frameExtentsOf(connection, id)))
+        return had;
+    // A window manager that lists the request but leaves it unanswered (fluxbox) would
+    // cost every window the whole wait: after one silence, it is not asked again.
+    static bool answers = true;
+    if (!answers)
+        return std::nullopt;
+    const std::optional<QMargins> told = margins(askFrameExtents(connection, id, 100));
+    answers = told.has_value();
+    return told;
+}
+
+// The client's place (what the window manager keeps fixed, as the toolkit asks it to
+// by static gravity) such that the frame's centre is the screen's.
+void place(QWidget *window, const QRect &screen, const QMargins &frame)
+{
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint client =
+        centredTopLeft(screen.size(), outer) + screen.topLeft() + QPoint(frame.left(), frame.top());
+    window->setGeometry(QRect(client, window->size()));
+}
+
+// For a window manager that tells the frame only once the window is mapped (kwin_x11,
+// awesome), and only until one frame of theirs has been seen: watches the shown window
+// until its frame is known and moves it by what is left, once, then goes. The frame
+// comes as a property of the window manager's, which the toolkit turns into no event
+// of the window's: besides the window's own events, a short timer looks.
 class FrameWatch final : public QObject {
 public:
     explicit FrameWatch(QWidget *window) : QObject(window), mWindow(window)
     {
         window->installEventFilter(this);
-        mLook.setInterval(20);
+        mLook.setInterval(10);
         connect(&mLook, &QTimer::timeout, this, [this] { correct(); });
+        if (window->isVisible())
+            start();
     }
 
 protected:
@@ -54,15 +94,12 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
-            mShown.start();
-            mLook.start();
+            start();
             break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Expose:
-        case QEvent::WindowActivate:
-            if (mShown.isValid())
-                correct();
+            correct();
             break;
         case QEvent::Hide:
             stop();
@@ -74,35 +111,46 @@ protected:
     }
 
 private:
+    void start()
+    {
+        mShown.start();
+        mLook.start();
+    }
+
     void stop()
     {
-        mShown.invalidate();
         mLook.stop();
+        mWindow->removeEventFilter(this);
+        deleteLater();
     }
 
     void correct()
     {
-        if (!mShown.isValid())
+        if (!mShown.isValid() || !mLook.isActive())
             return;
-        const QMargins frame = frameOf(mWindow);
-        if (frame.isNull()) {
+        xcb_connection_t *connection = xConnection();
+        const std::optional<QMargins> frame =
+            connection ? margins(frameExtentsOf(connection, static_cast<uint32_t>(mWindow->winId())))
+                       : std::nullopt;
+        if (!frame) {
             if (mShown.hasExpired(2000))
                 stop(); // no frame: nothing to correct
             return;
         }
-        lastFrame() = frame;
+        lastFrame() = *frame;
         const QRect screen = screenOf(mWindow);
-        const QPoint offset = screen.center() - mWindow->frameGeometry().center();
+        const QRect client = mWindow->geometry();
+        const QPoint offset = screen.center() - client.marginsAdded(*frame).center();
         // What is left to correct is at most the frame itself; more means the window
         // manager has not settled the window yet (a busy machine): look again.
-        if (std::abs(offset.x()) > frame.left() + frame.right() + 2 ||
-            std::abs(offset.y()) > frame.top() + frame.bottom() + 2) {
+        if (std::abs(offset.x()) > frame->left() + frame->right() + 2 ||
+            std::abs(offset.y()) > frame->top() + frame->bottom() + 2) {
             if (mShown.hasExpired(2000))
                 stop();
             return;
         }
         if (offset.manhattanLength() > 1)
-            mWindow->move(mWindow->pos() + offset);
+            mWindow->setGeometry(client.translated(offset));
         stop(); // once per showing: the user may move it after
     }
 
@@ -121,12 +169,10 @@ void centreFrameOnScreen(QWidget *window)
     const QRect screen = screenOf(window);
     if (screen.isEmpty())
         return;
-    const QMargins known = frameOf(window);
-    const QMargins frame = known.isNull() ? lastFrame() : known;
-    const QSize outer = window->size().grownBy(frame);
-    window->move(centredTopLeft(screen.size(), outer) + screen.topLeft());
-    if (!window->property(kWatched).toBool()) {
-        window->setProperty(kWatched, true);
+    const std::optional<QMargins> known = frameBeforeMap(window);
+    if (known)
+        lastFrame() = *known;
+    place(window, screen, known.value_or(lastFrame()));
+    if (!known && xConnection())
         new FrameWatch(window);
-    }
 }

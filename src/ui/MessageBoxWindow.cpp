@@ -3,13 +3,17 @@
 #include "platform/MsgBox.h"
 #include "ui/SystemColours.h"
 #include "ui/WindowActivation.h"
+#include "ui/WindowSetup.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 namespace {
 
-// A box gives the window it was over the keyboard back when it closes.
+// A box is centred by its frame as every window of ours, not by its client over the
+// one it is over: its size is known only once it has laid itself out, as it is shown,
+// and the place is given before the map. It gives the window it was over the keyboard
+// back when it closes.
 class MessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -17,11 +21,19 @@ public:
     {
         closeGivingParentFocus(this, [this, result] { QMessageBox::done(result); });
     }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
 };
 
 int showMessageBox(const QString &text, int style, const QString &title)
 {
     MessageBox box(QApplication::activeWindow());
+    takeFocusWithoutWindowManager(&box);
     // A box is a window of its own and inherits no colours from the one it is over.
     box.setPalette(classicPalette());
     box.setWindowTitle(title);

@@ -1,8 +1,10 @@
 #include "ui/WindowActivation.h"
 
 #include "platform/WaylandActivation.h"
+#include "platform/X11Frames.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -261,6 +263,80 @@ void mapAfreshUnlessFocused(QWindow *native)
     });
 }
 
+// Gives the keyboard to a window once it is viewable (the toolkit's Expose), and to
+// the one below a dialog when the dialog goes, as a window manager would.
+class FocusWithoutManager final : public QObject {
+public:
+    FocusWithoutManager(QWidget *window, xcb_connection_t *connection)
+        : QObject(window), mWindow(window), mConnection(connection)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mWindow && event->type() == QEvent::Show) {
+            mPending = true;
+            if (QWindow *native = mWindow->windowHandle(); native && native != mNative) {
+                mNative = native;
+                native->installEventFilter(this);
+            }
+        } else if (watched == mWindow && event->type() == QEvent::Hide) {
+            mPending = false;
+            QWidget *below = mWindow->parentWidget() ? mWindow->parentWidget()->window() : nullptr;
+            if (below && below->isVisible() && !windowManagerRuns(mConnection))
+                focusWindow(mConnection, static_cast<uint32_t>(below->winId()));
+        } else if (watched == mNative && event->type() == QEvent::Expose && mPending &&
+                   mNative->isExposed()) {
+            mPending = false;
+            if (!windowManagerRuns(mConnection))
+                focusWindow(mConnection, static_cast<uint32_t>(mWindow->winId()));
+        }
+        return false;
+    }
+
+private:
+    QWidget *mWindow;
+    xcb_connection_t *mConnection;
+    QPointer<QWindow> mNative;
+    bool mPending = false;
+};
+
+// Runs then once window is viewable (the toolkit's first Expose of it), and goes; or
+// goes with the window, or after a while without one.
+class WhenViewable final : public QObject {
+public:
+    WhenViewable(QWidget *window, std::function<void()> then) : QObject(window), mThen(std::move(then))
+    {
+        QWindow *native = window->windowHandle();
+        if (!native) {
+            deleteLater();
+            return;
+        }
+        mNative = native;
+        native->installEventFilter(this);
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mNative && event->type() == QEvent::Expose && mNative->isExposed() && mThen) {
+            const std::function<void()> then = std::move(mThen);
+            mThen = nullptr;
+            mNative->removeEventFilter(this);
+            deleteLater();
+            then();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> mNative;
+    std::function<void()> mThen;
+};
+
 } // namespace
 
 void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close)
@@ -287,6 +363,12 @@ void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close)
     mapAfreshUnlessFocused(target->windowHandle());
 }
 
+void takeFocusWithoutWindowManager(QWidget *window)
+{
+    if (xcb_connection_t *connection = xConnection())
+        new FocusWithoutManager(window, connection);
+}
+
 void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken)
 {
     xcb_connection_t *connection = xConnection();
@@ -302,13 +384,22 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     const auto id = static_cast<xcb_window_t>(window->winId());
     setStartupId(connection, id, startupId);
     QPointer<QWidget> target = window;
-    afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t) {
+    afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
             return;
         target->show();
         target->activateWindow();
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
+        // The toolkit's own request says "an application", which kwin_x11 at its high
+        // focus stealing prevention only marks urgent for a new window: once the
+        // window manager has the window, it is asked again as the bring-back asks, for
+        // a direct action of the user's at the time of the press.
+        if (time != 0)
+            new WhenViewable(target, [connection, id, time] {
+                requestActivation(connection, id, time);
+                xcb_flush(connection);
+            });
     });
 }
 

@@ -34,3 +34,8 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
 /// does not come or the compositor offers no activation. On X the window manager
 /// returns the focus to the parent, and close is all.
 void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close);
+
+/// Where no window manager runs (a kiosk, a bare xinit), nobody else gives a window
+/// the keyboard: window takes it itself each time it is mapped, and a dialog hands it
+/// back to the window it was over when it closes. Nothing where a manager runs.
+void takeFocusWithoutWindowManager(QWidget *window);

@@ -5,6 +5,7 @@
 #include "ui/FrameCentring.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
+#include "ui/WindowActivation.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -89,6 +90,7 @@ void setUpWindow(QDialog *window, int widthTwips, int heightTwips, AskerOf asker
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
     window->installEventFilter(new HelpKey(window, std::move(askerOf)));
+    takeFocusWithoutWindowManager(window);
 }
 
 void centreOnScreen(QWidget *window) { centreFrameOnScreen(window); }

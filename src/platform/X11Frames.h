@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+/// The widths of the frame a window manager puts around a window, as it tells them
+/// in _NET_FRAME_EXTENTS.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+/// The frame the window manager has given window, or says it will give it; none
+/// before it has said.
+std::optional<FrameExtents> frameExtentsOf(xcb_connection_t *connection, uint32_t window);
+
+/// Asks the window manager for the frame it will give window once mapped
+/// (_NET_REQUEST_FRAME_EXTENTS), and waits up to timeoutMs for the answer. None where
+/// the window manager does not offer the request (kwin_x11, awesome) or stays silent.
+std::optional<FrameExtents> askFrameExtents(xcb_connection_t *connection, uint32_t window, int timeoutMs);
+
+/// Whether a window manager runs: one holds the root's substructure redirection, or
+/// names its window in _NET_SUPPORTING_WM_CHECK.
+bool windowManagerRuns(xcb_connection_t *connection);
+
+/// Gives window the keyboard, as only a window manager otherwise does.
+void focusWindow(xcb_connection_t *connection, uint32_t window);

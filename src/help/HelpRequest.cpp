@@ -1,15 +1,24 @@
 #include "help/HelpRequest.h"
 
 #include "platform/RuntimeFolder.h"
+#include "platform/WaylandActivation.h"
 
 namespace {
 
-constexpr int kLinesPerRequest = 3;
+constexpr int kLinesPerRequest = 4;
 
-std::optional<QString> decodeText(QByteArrayView line)
+std::optional<QByteArray> decodeBytes(QByteArrayView line)
 {
     auto decoded =
         QByteArray::fromBase64Encoding(line.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+std::optional<QString> decodeText(QByteArrayView line)
+{
+    const auto decoded = decodeBytes(line);
     if (!decoded)
         return std::nullopt;
     return QString::fromUtf8(*decoded);
@@ -20,7 +29,7 @@ std::optional<QString> decodeText(QByteArrayView line)
 QByteArray HelpRequest::encode() const
 {
     return file.toUtf8().toBase64() + '\n' + QByteArray::number(context) + '\n' + title.toUtf8().toBase64() +
-           '\n';
+           '\n' + activationToken.toBase64() + '\n';
 }
 
 std::optional<HelpRequest> HelpRequest::decode(QByteArrayView bytes)
@@ -44,9 +53,10 @@ std::optional<HelpRequest> HelpRequest::decode(QByteArrayView bytes)
     const int context = signedDigits ? number.toByteArray().toInt(&ok) : 0;
     const auto file = decodeText(lines[0]);
     const auto title = decodeText(lines[2]);
-    if (!ok || !file || !title)
+    const auto token = decodeBytes(lines[3]);
+    if (!ok || !file || !title || !token || token->size() > kMaxActivationTokenSize)
         return std::nullopt;
-    return HelpRequest{*file, context, *title};
+    return HelpRequest{*file, context, *title, *token};
 }
 
 HelpRequestReader::State HelpRequestReader::add(QByteArrayView piece)

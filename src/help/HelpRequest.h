@@ -12,9 +12,12 @@ struct HelpRequest {
     QString file;
     int context = 0;
     QString title;
+    /// A token of the compositor's for the viewer to come forward with; may be empty.
+    QByteArray activationToken = {};
 
-    /// Three lines: the file and the title in base64 of their UTF-8, so that nothing
-    /// in them can break the frame, and the context in decimal between them.
+    /// Four lines: the file and the title in base64 of their UTF-8, so that nothing
+    /// in them can break the frame, the context in decimal between them, and the
+    /// activation token in base64. A token longer than a compositor takes is refused.
     QByteArray encode() const;
     /// The request of exactly one frame as encode() writes it; nullopt for anything else.
     static std::optional<HelpRequest> decode(QByteArrayView bytes);

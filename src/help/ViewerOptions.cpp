@@ -2,7 +2,7 @@
 
 namespace {
 
-enum class Option { File, Context, Title };
+enum class Option { File, Context, Title, ActivationToken };
 
 std::optional<Option> valueOption(QStringView name)
 {
@@ -12,6 +12,8 @@ std::optional<Option> valueOption(QStringView name)
         return Option::Context;
     if (name == u"--title")
         return Option::Title;
+    if (name == u"--activation-token")
+        return Option::ActivationToken;
     return std::nullopt;
 }
 
@@ -67,6 +69,9 @@ ViewerOptions parseViewerOptions(const QStringList &arguments)
         case Option::Title:
             options.request.title = value;
             break;
+        case Option::ActivationToken:
+            options.request.activationToken = value.toLocal8Bit();
+            break;
         }
     }
     return options;
@@ -74,13 +79,17 @@ ViewerOptions parseViewerOptions(const QStringList &arguments)
 
 QString viewerUsage()
 {
-    return QStringLiteral("Usage: zanfor-help [--file FILE] [--context NUMBER] [--title TITLE] [--check]\n"
+    return QStringLiteral("Usage: zanfor-help [--file FILE] [--context NUMBER] [--title TITLE]\n"
+                          "                   [--activation-token TOKEN] [--check]\n"
                           "       zanfor-help --help | --version\n"
                           "Shows a topic of a Zanfor help file; one window serves every request.\n\n"
                           "  --file FILE       help file, found next to the program, in share/zanfor or in\n"
                           "                    the settings folder when named without a folder (ZANFOR.HLP)\n"
                           "  --context NUMBER  topic number; 0 for the contents (0)\n"
                           "  --title TITLE     window title (Zanfor Help)\n"
+                          "  --activation-token TOKEN\n"
+                          "                    a Wayland compositor's token that brings a running viewer\n"
+                          "                    forward (XDG_ACTIVATION_TOKEN)\n"
                           "  --check           print the title of the topic that would be shown, and exit\n"
                           "  --help            show this text\n"
                           "  --version         print the version\n");

@@ -15,8 +15,8 @@ struct ViewerOptions {
     QStringList toolkit; ///< what is left for the toolkit (-platform and the like)
 };
 
-/// Reads the arguments after the program's name: --file, --context and --title,
-/// each as "--name value" or "--name=value", --check and --help.
+/// Reads the arguments after the program's name: --file, --context, --title and
+/// --activation-token, each as "--name value" or "--name=value", --check and --help.
 ViewerOptions parseViewerOptions(const QStringList &arguments);
 
 QString viewerUsage();

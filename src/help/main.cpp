@@ -8,6 +8,8 @@
 #include "Version.h"
 #include "platform/DisplayCheck.h"
 #include "platform/LocalSocket.h"
+#include "platform/WaylandActivation.h"
+#include "platform/WindowTokenActivation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,10 +33,26 @@ bool forwardToRunningViewer(const QString &socketPath, const HelpRequest &reques
     return isOwnUserPeer(socket.fd.get()) && sendAllLocal(socket.fd.get(), request.encode(), 2000);
 }
 
+// A compositor brings a window that is shown already forward only with a token it
+// gave for the user's input; without one, or on X, the window asks as it can.
+void comeForward(QWidget &window, const QByteArray &activationToken)
+{
+    window.showNormal();
+    window.raise();
+    if (activationToken.isEmpty() ||
+        activateWindowWithToken(window.windowHandle(), activationToken) != TokenActivation::Requested)
+        window.activateWindow();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // A launcher that starts the viewer itself gives its token in the environment. It
+    // goes with a request to a running viewer; and it is taken out while this process
+    // has one thread, before the toolkit would spend it, stale, on a later activation.
+    const QByteArray startToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    forgetStartActivationToken();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -54,6 +72,8 @@ int main(int argc, char *argv[])
     // A window title is one line of a few words; a longer one is cut so that the
     // request always fits what a running viewer takes.
     options.request.title.truncate(1024);
+    if (options.request.activationToken.isEmpty())
+        options.request.activationToken = startToken;
 
     // The toolkit gets only what is left once our own options are taken.
     std::vector<QByteArray> toolkitArguments{QByteArray(argv[0])};
@@ -103,9 +123,7 @@ int main(int argc, char *argv[])
     QObject::connect(&server, &HelpRequestServer::requestReceived, &window,
                      [&window](const HelpRequest &next) {
                          window.showRequest(next);
-                         window.showNormal();
-                         window.raise();
-                         window.activateWindow();
+                         comeForward(window, next.activationToken);
                      });
     return app.exec();
 }

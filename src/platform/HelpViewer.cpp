@@ -3,6 +3,7 @@
 #include "platform/MsgBox.h"
 #include "platform/PlatformDoubles.h"
 #include "platform/Spawn.h"
+#include "platform/WindowTokenActivation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,9 +36,15 @@ void ShowHelp(const QString &helpFile, int context, const QString &title, const 
     }
     // Started like any program Zanfor starts, so that the viewer, which may live on
     // for long after, holds nothing of Zanfor's but its environment.
-    const Outcome started = spawnDetached(asker, program,
-                                          {"--file", QFile::encodeName(helpFile), "--context",
-                                           QByteArray::number(context), "--title", title.toUtf8()});
+    QList<QByteArray> arguments{"--file",    QFile::encodeName(helpFile),
+                                "--context", QByteArray::number(context),
+                                "--title",   title.toUtf8()};
+    // A compositor lets a viewer that runs already come forward only with a token it
+    // gave for the user's input here, the press that asked for help: asked for now,
+    // while the window it was pressed in has the keyboard.
+    if (const QByteArray token = activationTokenFromFocusedWindow(); !token.isEmpty())
+        arguments << "--activation-token" << token;
+    const Outcome started = spawnDetached(asker, program, arguments);
     if (!started)
         MsgBox(QStringLiteral("Help cannot be shown: %1 cannot be started: %2.")
                    .arg(QFile::decodeName(program), started.reason),

@@ -1,6 +1,6 @@
 #include "ui/WindowActivation.h"
 
-#include "platform/WaylandActivation.h"
+#include "platform/WindowTokenActivation.h"
 #include "platform/X11Frames.h"
 
 #include <QAbstractNativeEventFilter>
@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
 
@@ -204,42 +203,10 @@ void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_ti
                    reinterpret_cast<const char *>(&event));
 }
 
-wl_display *waylandDisplay()
-{
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    return native ? static_cast<wl_display *>(native->nativeResourceForIntegration("wl_display")) : nullptr;
-}
-
-wl_surface *waylandSurface(QWindow *window)
-{
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    return native && window && window->handle()
-               ? static_cast<wl_surface *>(native->nativeResourceForWindow("surface", window))
-               : nullptr;
-}
-
-// Asks the compositor to activate a shown window with the asker's token. The toolkit
-// would send a token only from this process's environment, which no call may change
-// while its other threads run; the native interface gives its connection and the
-// window's surface, and the request goes out on them.
+// Asks the compositor to activate a shown window with the asker's token.
 TokenActivation activateWithToken(QWidget *window, const QByteArray &token)
 {
-    wl_display *display = waylandDisplay();
-    wl_surface *surface = waylandSurface(window->windowHandle());
-    if (!display || !surface)
-        return TokenActivation::Failed;
-    return activateSurfaceWithToken(display, surface, token);
-}
-
-// The seat the toolkit takes input from and the serial of the last key or button it
-// had. Asked only of a compositor that offers a seat: the toolkit has no input device
-// to answer from otherwise.
-LastInput toolkitLastInput()
-{
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    return {
-        static_cast<wl_seat *>(native->nativeResourceForIntegration("wl_seat")),
-        static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")))};
+    return activateWindowWithToken(window->windowHandle(), token);
 }
 
 // A compositor lets no window take the focus without a token it honours, but it gives
@@ -342,16 +309,15 @@ private:
 void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close)
 {
     QWidget *parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-    wl_display *display = xConnection() ? nullptr : waylandDisplay();
-    wl_surface *surface = display ? waylandSurface(dialog->windowHandle()) : nullptr;
-    if (!surface || !parent || !parent->isVisible() || !dialog->isActiveWindow()) {
+    if (!isWaylandWindow(dialog->windowHandle()) || !parent || !parent->isVisible() ||
+        !dialog->isActiveWindow()) {
         close();
         return;
     }
     // A compositor gives the focus back to a window of the program's own only for a
     // token it gave for the user's input on the window that has the keyboard: asked
     // while the dialog is still there.
-    const ActivationToken token = requestActivationToken(display, surface, toolkitLastInput);
+    const ActivationToken token = activationTokenForWindow(dialog->windowHandle());
     const QPointer<QWidget> target = parent;
     close();
     if (!target || !target->isVisible() || !target->windowHandle())

@@ -6,8 +6,9 @@
 # token to a program it did not start (as another user: sway refuses root). Under
 # sway a press with a token the compositor gave activates the launcher through
 # xdg_activation_v1 too, the token sent by the resident itself; a token sway does not
-# honour brings it back all the same, and Configure gives the launcher the keyboard back
-# when it closes after another window had it.
+# honour brings it back all the same, Configure gives the launcher the keyboard back
+# when it closes after another window had it, and F1 brings a help viewer that runs
+# already forward with a token the launcher asked for.
 # Exits 77 (skipped) when the window manager is not installed.
 # usage: front_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY openbox|herbstluftwm|sway [TOKEN_BINARY]
 # (TOKEN_BINARY prints a fresh activation token of the compositor's; needed for sway)
@@ -33,6 +34,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 # As installed, and where another user can reach them.
 cp "$ZANFOR" "$(dirname "$ZANFOR")/zanfor-open" "$SHOW" "$WORK/bin/"
+[ "$MODE" != sway ] || cp "$(dirname "$ZANFOR")/zanfor-help" "$(dirname "$ZANFOR")/ZANFOR.HLP" "$WORK/bin/"
 [ "$MODE" != sway ] || cp "$TOKEN" "$WORK/bin/activation-token"
 chmod -R a+rX "$WORK/bin"
 ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show TOKEN=$WORK/bin/activation-token
@@ -223,5 +225,19 @@ if [ "$MODE" = sway ]; then
     sway_keys Escape
     until_true eval 'resident_focused && [ "$(focused_field name)" = Zanfor ]' ||
         fail "closing Configure left the focus on $(focused_field name)"
+
+    echo "7. After work in another window, a second F1 brings the help viewer that runs already forward"
+    sway_keys F1
+    until_true eval '[ "$(focused_field app_id)" = zanfor-help ]' || fail "help did not open with the focus"
+    VIEWER=$(focused_pid); PIDS+=("$VIEWER")
+    other_window
+    until_true eval '[ "$(focused_field app_id)" != zanfor-help ]' || fail "the other window did not get the focus"
+    status=0
+    timeout 5 "${client[@]}" "$SHOW" || status=$?
+    [ "$status" = 0 ] || fail "the press after help ended with $status"
+    until_true resident_focused || fail "the launcher did not come back with the focus"
+    sway_keys F1
+    until_true eval '[ "$(focused_pid)" = "$VIEWER" ]' ||
+        fail "the second help request left the focus on $(focused_field name) ($(focused_field app_id))"
 fi
 echo "PASS ($MODE)"

@@ -2,6 +2,7 @@
 // same answer as at once and never more than the limit kept; a request written and
 // then parsed, whole or in pieces, must give back the same fields.
 #include "help/HelpRequest.h"
+#include "platform/WaylandActivation.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,14 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)HelpRequest::decode(bytes);
 
     // The same bytes as the fields of a request: file, then four bytes of context,
-    // then the title.
+    // then the title, and after another NUL an activation token of a size the
+    // request takes.
     const qsizetype split = bytes.indexOf('\0');
     if (split < 0 || bytes.size() < split + 5)
         return 0;
     std::int32_t context = 0;
     std::memcpy(&context, bytes.data() + split + 1, sizeof context);
-    const HelpRequest request{QString::fromUtf8(bytes.first(split)), context,
-                              QString::fromUtf8(bytes.sliced(split + 5))};
+    const QByteArrayView rest = bytes.sliced(split + 5);
+    const qsizetype tokenSplit = rest.indexOf('\0');
+    const QByteArrayView title = tokenSplit < 0 ? rest : rest.first(tokenSplit);
+    const QByteArrayView token = tokenSplit < 0 ? QByteArrayView() : rest.sliced(tokenSplit + 1);
+    const HelpRequest request{QString::fromUtf8(bytes.first(split)), context, QString::fromUtf8(title),
+                              token.first(std::min(token.size(), kMaxActivationTokenSize)).toByteArray()};
     const QByteArray encoded = request.encode();
     if (HelpRequest::decode(encoded) != request)
         std::abort();

@@ -1,12 +1,12 @@
 #include "core/Launching.h"
 
 #include "core/Cycle.h"
-#include "platform/DesktopEntries.h"
 #include "platform/DesktopOpen.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
+#include "platform/TaskManagerEntry.h"
 #include "store/LaunchList.h"
 
 namespace {
@@ -74,12 +74,8 @@ void LaunchSelectedItem(Cycle &cycle, quintptr ownerWindow, const LaunchList &li
 
 QString taskManagerProgram(const Cycle &cycle)
 {
-    // The freedesktop menu files task managers (GNOME's, Plasma's, Xfce's, LXDE's)
-    // under System and Monitor both. Looked for only when asked: a start reads no
-    // folder of applications.
-    return cycle.gTaskManagerGiven ? cycle.gTaskManager
-                                   : firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")},
-                                                        cycle.asker.environment);
+    // Looked for only when asked: a start reads no folder of applications.
+    return cycle.gTaskManagerGiven ? cycle.gTaskManager : desktopTaskManager(cycle.asker.environment);
 }
 
 void LaunchTaskManager(Cycle &cycle, quintptr ownerWindow)

@@ -123,8 +123,10 @@ bool frmAdd::eventFilter(QObject *watched, QEvent *event)
 }
 
 // A file manager drops a file as a URL; the box takes its local path, as typed (a
-// desktop entry always goes to Path & Filename, see takeProgram). A drop of anything
-// but a local file leaves the box as it is; plain text drops as usual.
+// desktop entry always goes to Path & Filename, see takeProgram). An item of the
+// applications menu (menu://applications/..., as file managers show the menu) is its
+// desktop entry, or a message says why there is none. A drop of anything else leaves
+// the box as it is; plain text drops as usual.
 bool frmAdd::takeDroppedFile(QLineEdit *box, QEvent *event)
 {
     const auto type = event->type();
@@ -134,15 +136,24 @@ bool frmAdd::takeDroppedFile(QLineEdit *box, QEvent *event)
     if (!drop->mimeData()->hasUrls())
         return false;
     const QList<QUrl> urls = drop->mimeData()->urls();
-    const bool localFile = urls.size() == 1 && urls.constFirst().isLocalFile();
-    if (!localFile) {
+    const QUrl url = urls.size() == 1 ? urls.constFirst() : QUrl();
+    const bool menuItem = url.scheme() == QLatin1String("menu");
+    if (!url.isLocalFile() && !menuItem) {
         drop->ignore();
         return true;
     }
     drop->acceptProposedAction();
     if (type != QEvent::Drop)
         return true;
-    const QString path = urls.constFirst().toLocalFile();
+    if (menuItem) {
+        const MenuItemEntry entry = entryForMenuItem(url.toString(), mCycle->asker.environment);
+        if (entry.path.isEmpty())
+            MsgBox(entry.failure, MB_OK_EXCLAMATION, gMsgTitle);
+        else
+            takeProgram(entry.path);
+        return true;
+    }
+    const QString path = url.toLocalFile();
     if (box == txtFilename || isDesktopEntryPath(path))
         takeProgram(path);
     else

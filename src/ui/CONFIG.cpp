@@ -9,6 +9,7 @@
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/HelpAndFileDialog.h"
+#include "ui/ScaledIndicatorStyle.h"
 #include "ui/Twips.h"
 #include "ui/WindowActivation.h"
 #include "ui/WindowSetup.h"
@@ -52,6 +53,7 @@ frmConfigure::frmConfigure(Cycle &cycle, LaunchList &launchList, Init &Init1, QW
     }
     chkConfDeletes =
         checkBox(this, QStringLiteral("Co&nfirm Deletes"), twipsRect(1920, 3000, 1725, 375), 41008);
+    scaleIndicatorWithFont(chkConfDeletes);
     Line1 = new QFrame(this);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);

@@ -1,9 +1,9 @@
-#include "platform/DesktopEntries.h"
 #include "platform/DesktopOpen.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProcessContext.h"
 #include "platform/ShellCodes.h"
 #include "platform/ShellExecute.h"
+#include "platform/TaskManagerEntry.h"
 
 #include "support/Doubles.h"
 #include "support/TestHome.h"
@@ -424,7 +424,7 @@ void TestShellExecute::loopingApplicationFoldersStartInTime()
     clock.start();
     QString file = fixture.path() + (what.startsWith("entry") ? "/item.desktop" : "/notes.txt");
     if (what.startsWith("task manager"))
-        file = firstApplicationIn({QStringLiteral("System"), QStringLiteral("Monitor")}, context.environment);
+        file = desktopTaskManager(context.environment);
     const quint16 result = start(file, QString(), context);
     const qint64 elapsed = clock.elapsed();
     QDir::setCurrent(folder);

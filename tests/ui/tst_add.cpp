@@ -82,6 +82,8 @@ private Q_SLOTS:
     void browseByItsKeyKeepsTheFocus();
     void desktopEntryMakesTheItem_data();
     void desktopEntryMakesTheItem();
+    void menuItemDropTakesItsEntry_data();
+    void menuItemDropTakesItsEntry();
     void droppedFileGivesItsPath_data();
     void droppedFileGivesItsPath();
     void workingDirectoryRefill_data();
@@ -321,7 +323,7 @@ void TestAdd::desktopEntryMakesTheItem()
     const QString entry = folder.path() + QStringLiteral("/monitor.desktop");
     QFile file(entry);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=System Monitor\nName[de]=Systemüberwachung\n"
+    file.write("[Desktop Entry]\nType=Application\nName=System\\sMonitor\nName[de]=Systemüberwachung\n"
                "Exec=monitor\n[Desktop Action New]\nName=New Window\n");
     file.close();
     qputenv("LC_ALL", locale);
@@ -349,6 +351,77 @@ void TestAdd::desktopEntryMakesTheItem()
     });
     qunsetenv("LC_ALL");
     QCOMPARE(fields, (QStringList{after, entry, "/d1"}));
+}
+
+// pcmanfm's Applications view drops an item of the menu as menu://applications/...:
+// it is the desktop entry of that id, or the user is told why there is none.
+void TestAdd::menuItemDropTakesItsEntry_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("program"); // below the fixture; "" for the one before
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("message"); // "" for none
+    QTest::newRow("an installed entry") << "menu://applications/System/monitor.desktop"
+                                        << "applications/monitor.desktop"
+                                        << "Gone Monitor"
+                                        << "";
+    QTest::newRow("in a subfolder") << "menu://applications/System/lxde-tasks.desktop"
+                                    << "applications/lxde/tasks.desktop"
+                                    << "Tasks"
+                                    << "";
+    QTest::newRow("not installed")
+        << "menu://applications/System/absent.desktop"
+        << ""
+        << ""
+        << "The menu item menu://applications/System/absent.desktop has no desktop entry absent.desktop";
+    QTest::newRow("a menu") << "menu://applications/System/"
+                            << ""
+                            << ""
+                            << "menu://applications/System/ is a menu, not an application.";
+}
+
+void TestAdd::menuItemDropTakesItsEntry()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, program);
+    QFETCH(QString, description);
+    QFETCH(QString, message);
+    const QTemporaryDir folder;
+    const auto write = [&](const QString &path, const QByteArray &name) {
+        QDir().mkpath(QFileInfo(folder.path() + u'/' + path).path());
+        QFile file(folder.path() + u'/' + path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=monitor\n");
+    };
+    write(QStringLiteral("applications/monitor.desktop"), "Gone\\sMonitor");
+    write(QStringLiteral("applications/lxde/tasks.desktop"), "Tasks");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(folder.path() + QStringLiteral("/none")));
+    open("[Settings]\nLaunch1=,/bin/one,/d1\n");
+    QStringList fields;
+    withEditor(1, [&](frmAdd &editor) {
+        QMimeData data;
+        data.setUrls({QUrl(uri)});
+        const QPoint at = editor.txtDir->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.txtDir, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.txtDir, &drop);
+        fields << editor.txtDesc->text() << editor.txtFilename->text() << editor.txtDir->text();
+    });
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_DIRS");
+    const QString path = program.isEmpty() ? QStringLiteral("/bin/one") : folder.path() + u'/' + program;
+    QCOMPARE(fields, (QStringList{description, path, "/d1"}));
+    const QStringList boxes = mDoubles->of("box");
+    if (message.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.constFirst().startsWith(message), qPrintable(boxes.constFirst()));
+        QVERIFY2(boxes.constFirst().endsWith(u"|48|Zanfor 1.0"), qPrintable(boxes.constFirst()));
+    }
 }
 
 void TestAdd::droppedFileGivesItsPath_data()

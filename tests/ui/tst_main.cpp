@@ -13,10 +13,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -463,6 +465,20 @@ void TestMain::aLargerDesktopFontEnlargesEveryWindow()
                                 .arg(control->height())
                                 .arg(window->width())
                                 .arg(window->height())));
+        // A check box's box grows with its caption.
+        if (auto *box = qobject_cast<QCheckBox *>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const int indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).height();
+            const int usual = QApplication::style()->pixelMetric(QStyle::PM_IndicatorHeight);
+            QVERIFY2(indicator >= qRound(usual * scale) - 1 && indicator <= box->height(),
+                     qPrintable(QStringLiteral("%1: box %2 px, usually %3 px, in %4 px")
+                                    .arg(box->text())
+                                    .arg(indicator)
+                                    .arg(usual)
+                                    .arg(box->height())));
+        }
         if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)) {
             const QString caption = qobject_cast<QAbstractButton *>(control)
                                         ? qobject_cast<QAbstractButton *>(control)->text()

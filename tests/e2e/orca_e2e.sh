@@ -10,7 +10,7 @@ ZANFOR=$1
 HELP_FILE=$2
 HERE=$(dirname "$(readlink -f "$0")")
 source "$HERE/xsession.sh"
-require Xvfb openbox xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher orca script
+require Xvfb openbox xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher orca script unshare pgrep
 # The whole run on a session bus of its own, where the accessibility bus is looked for.
 [ -n "${ZANFOR_ORCA_SESSION:-}" ] || exec env ZANFOR_ORCA_SESSION=1 dbus-run-session -- "$0" "$@"
 
@@ -22,8 +22,15 @@ chmod 700 "$XDG_RUNTIME_DIR"
 printf '[Settings]\nTaskman.exe=/bin/true\nLaunch1=Terminal,%s/missing-terminal,/tmp\nLaunch2=Editor,/bin/true,/tmp\n' \
     "$WORK" > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 LOG=$WORK/orca.log
+ORCA=(orca)
 cleanup() {
-    kill "${ZPID:-}" "$(cat "$WORK/orca.pid" 2>/dev/null)" "${BUSPID:-}" 2>/dev/null || true
+    kill "${ZPID:-}" "${BUSPID:-}" 2>/dev/null || true
+    # Orca itself, so that its parent reaps it (unshare ignores SIGTERM while it waits).
+    local orca
+    orca=$(cat "$WORK/orca.pid" 2>/dev/null || true)
+    [ -z "$orca" ] || [ "${ORCA[0]}" != unshare ] || orca=$(pgrep -P "$orca" || true)
+     [ -z "$orca" ] || kill -KILL "$orca" 2>/dev/null || true
+    wait "${SCRIPTPID:-}" 2>/dev/null || true
     stop_x_session
     rm -rf "$WORK"
 }
@@ -33,10 +40,19 @@ start_x_session "$WORK"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 BUSPID=$!
+# Orca will not start while any other Orca of the same user runs anywhere on the
+# machine (another test run beside this one): in a process namespace of its own it sees
+# none. Where namespaces are not allowed, it waits for the others to end.
+if unshare --pid --fork --mount-proc true 2>/dev/null; then
+    ORCA=(unshare --pid --fork --kill-child --mount-proc orca)
+else
+    for _ in $(seq 120); do pgrep -u "$(id -u)" -x orca >/dev/null || break; sleep 0.5; done
+fi
 # Orca writes its log through a buffer, flushed line by line only to a terminal: a
 # pseudo-terminal from script(1) makes each utterance readable as soon as it is said.
-script -qfc "echo \$\$ > '$WORK/orca.pid'; exec orca -d speech -u '$WORK/orca-settings' --debug-file=/dev/tty" \
+script -qfc "echo \$\$ > '$WORK/orca.pid'; exec ${ORCA[*]} -d speech -u '$WORK/orca-settings' --debug-file=/dev/tty" \
     "$LOG" </dev/null >/dev/null 2>&1 &
+SCRIPTPID=$!
 
 # spoken: Orca's utterances so far, one a line (an utterance over several lines joined).
 spoken() {

@@ -67,7 +67,7 @@ void HelpWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void HelpWindow::showRequest(const HelpRequest &request)
+void HelpWindow::loadRequest(const HelpRequest &request)
 {
     if (!request.title.isEmpty())
         setWindowTitle(request.title);
@@ -102,6 +102,14 @@ void HelpWindow::showRequest(const HelpRequest &request)
     }
     contentsButton->setEnabled(true);
     showTopic(request.context == 0 ? mHelp->contentsContext() : request.context);
+}
+
+// A request is for a topic: the focus goes where it is read, so that a screen reader
+// reads the topic asked for, not the first button.
+void HelpWindow::showRequest(const HelpRequest &request)
+{
+    loadRequest(request);
+    text->setFocus(Qt::OtherFocusReason);
 }
 
 void HelpWindow::showTopic(int context, bool remember)

@@ -33,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void loadRequest(const HelpRequest &request);
     void showMessage(const QString &title, const QString &html);
     void goBack();
 

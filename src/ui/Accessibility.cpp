@@ -87,19 +87,51 @@ private:
     QAbstractItemView *mList;
 };
 
-class FocusBeforeCaret final : public QObject {
+// The box whose focus-in is being handled, while it is; its caret's events are held
+// back meanwhile.
+const QObject *gBoxTakingFocus = nullptr;
+// The handler that was installed before, if any, while the box's is.
+QAccessible::UpdateHandler gNextHandler = nullptr;
+
+bool isCaretEvent(QAccessible::Event type)
+{
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged;
+}
+
+// Hands each event on as updateAccessibility would without this handler, but the
+// caret's of a box taking the focus.
+void withoutFocusCaret(QAccessibleEvent *event)
+{
+    if (gBoxTakingFocus && event->object() == gBoxTakingFocus && isCaretEvent(event->type()))
+        return;
+    if (gNextHandler)
+        return gNextHandler(event);
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
+class FocusWithoutCaret final : public QObject {
 public:
-    explicit FocusBeforeCaret(QWidget *box) : QObject(box), mBox(box) { box->installEventFilter(this); }
+    explicit FocusWithoutCaret(QWidget *box) : QObject(box), mBox(box) { box->installEventFilter(this); }
 
 protected:
+    // A box taking the focus by Tab selects its text, and the toolkit reports the caret
+    // (and the selection) before the focus. A reader follows the caret silently and then
+    // takes the focus for one it already has: only "tab" is heard. Without those caret
+    // events the focus is news, and the box is read with its caption and text; the
+    // reader asks for the caret and the selection itself.
     bool eventFilter(QObject *, QEvent *event) override
     {
-        // Before the box handles the focus, which moves its caret.
-        if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
-            QAccessibleEvent focus(mBox, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focus);
-        }
-        return false;
+        if (event->type() != QEvent::FocusIn || gBoxTakingFocus || !QAccessible::isActive())
+            return false;
+        gBoxTakingFocus = mBox;
+        gNextHandler = QAccessible::installUpdateHandler(withoutFocusCaret);
+        const bool handled = static_cast<QObject *>(mBox)->event(event);
+        QAccessible::installUpdateHandler(gNextHandler);
+        gNextHandler = nullptr;
+        gBoxTakingFocus = nullptr;
+        return handled;
     }
 
 private:
@@ -119,7 +151,7 @@ void installWindowFactory()
 
 void announceCurrentItemOnFocus(QAbstractItemView *list) { new CurrentItemAnnouncer(list); }
 
-void announceFocusBeforeCaret(QWidget *box) { new FocusBeforeCaret(box); }
+void announceFocusBeforeCaret(QWidget *box) { new FocusWithoutCaret(box); }
 
 void presentAsFooter(QLabel *note)
 {

@@ -17,8 +17,9 @@ void hideFromAccessibility(QWidget *control);
 /// says the item first and the list last, and a reader reads the last.
 void announceCurrentItemOnFocus(QAbstractItemView *list);
 
-/// A box that takes the focus is announced before its caret: the toolkit says the
-/// caret's move first, after which a reader reads only the key that was pressed.
+/// A box that takes the focus is announced by its focus alone: the toolkit says the
+/// caret's move (from selecting the box's text) first, after which a reader reads only
+/// the key that was pressed.
 void announceFocusBeforeCaret(QWidget *box);
 
 /// Presents a notice (the copyright lines) as the window's footer rather than as a

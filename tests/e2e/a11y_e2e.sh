@@ -62,7 +62,10 @@ hear "$WORK/help" "Zanfor Help" "$HELP" --file "$HELP_FILE" --context 0 -- Tab T
 grep -q '^object:state-changed:focused|link|.\+|1$' "$WORK/help" || fail "no link heard: $(tr '\n' ' ' < "$WORK/help")"
 echo "4. Following a link: the new topic is heard by its title, after any caret move"
 after=$(sed -n '/^key|Return|/,$p' "$WORK/help" | grep -E '^(object:state-changed:focused|object:text-caret-moved)\|' | tail -n1 || true)
-first=$(grep -m1 '^object:state-changed:focused|document' "$WORK/help" | cut -d'|' -f3 || true)
+# The viewer opens with the focus on the topic, before anyone listens: the first topic
+# is the help file's contents.
+contents=$(sed -n 's/^!contents //p' "$HELP_FILE")
+first=$(sed -n "s/^@$contents //p" "$HELP_FILE")
 IFS='|' read -r type role name focused <<< "$after"
 [ "$type|${role%% *}|$focused" = "object:state-changed:focused|document|1" ] && [ -n "$name" ] ||
     fail "after Return last heard '$after' in $(tr '\n' ' ' < "$WORK/help")"

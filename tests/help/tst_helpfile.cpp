@@ -46,6 +46,7 @@ private Q_SLOTS:
     void titlesArePlainText();
     void keysPressTheFocusedButton_data();
     void keysPressTheFocusedButton();
+    void requestPutsTheFocusOnTheTopic();
     void screenReaderSeesWindowTextAndLinks();
     void followsTheDesktopPalette();
 };
@@ -222,6 +223,28 @@ void TestHelpFile::keysPressTheFocusedButton()
     window.backButton->setFocus();
     QTest::keyClick(window.backButton, Qt::Key(key));
     QTRY_COMPARE(window.topicTitle->text(), QStringLiteral("Two"));
+}
+
+// Where a screen reader reads: a request's topic, not the first button.
+void TestHelpFile::requestPutsTheFocusOnTheTopic()
+{
+    TestHome home;
+    const QString path = home.path() + QStringLiteral("/FOCUS.HLP");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("!contents 1\n@1 Contents\nSee [[2]].\n@2 Two\nText\n");
+    file.close();
+    HelpWindow window(home.path());
+    window.showRequest({path, 2, QStringLiteral("Zanfor Help")});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.text));
+    // A later request, with the focus moved meanwhile.
+    window.contentsButton->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.contentsButton));
+    window.showRequest({path, 1, QStringLiteral("Zanfor Help")});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window.text));
+    QCOMPARE(window.topicTitle->text(), QStringLiteral("Contents"));
 }
 
 namespace {

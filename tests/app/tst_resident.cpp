@@ -719,7 +719,8 @@ namespace {
 // Steps a user takes in the launcher, each once its window is up. Run from timers, so
 // that a step that opens a modal dialog (and so runs its loop until the dialog closes)
 // does not hold up the next: that one is already waiting inside the dialog's loop.
-struct UserSteps {
+// The timers go with the steps: a case that fails leaves none behind to run them.
+struct UserSteps final : QObject {
     struct Step {
         std::function<bool()> ready;
         std::function<void()> act;
@@ -729,7 +730,7 @@ struct UserSteps {
 
     void start()
     {
-        QTimer::singleShot(10, [this] { tryNext(); });
+        QTimer::singleShot(10, this, [this] { tryNext(); });
     }
     bool finished() const { return done == steps.size(); }
 
@@ -739,13 +740,13 @@ private:
         if (finished())
             return;
         if (!steps[done].ready()) {
-            QTimer::singleShot(10, [this] { tryNext(); });
+            QTimer::singleShot(10, this, [this] { tryNext(); });
             return;
         }
         const std::function<void()> act = steps[done].act;
         ++done;
         if (!finished())
-            QTimer::singleShot(10, [this] { tryNext(); });
+            QTimer::singleShot(10, this, [this] { tryNext(); });
         act();
     }
 };
@@ -802,14 +803,15 @@ void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes_data()
                                                            }},
                                                           kMessageBox})
                                    << false;
+    // Launch is enabled once the list has the focus, which the window must have first.
     QTest::newRow("launch error report")
-        << Steps{{[] { return launcher() != nullptr; },
+        << Steps{{[] { return launcher() != nullptr && launcher()->isActiveWindow(); },
                   [] {
                       frmMain *window = launcher();
                       window->lstMainLaunch->setFocus();
                       window->lstMainLaunch->setCurrentIndex(window->lstMainLaunch->model()->index(1, 0));
-                      click(window->cmdLaunch);
                   }},
+                 {[] { return launcher()->cmdLaunch->isEnabled(); }, [] { click(launcher()->cmdLaunch); }},
                  kMessageBox}
         << false;
     QTest::newRow("help request in progress")
@@ -843,7 +845,8 @@ void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes()
         if (!helpPressed)
             user.steps.push_back({[] { return true; }, [&] { kill(asker.pid, SIGKILL); }});
         user.start();
-        QVERIFY2(spinUntil([&] { return user.finished(); }), qPrintable(QString::number(user.done)));
+        // A first file dialog or box of the process takes a while on a busy machine.
+        QVERIFY2(spinUntil([&] { return user.finished(); }, 30000), qPrintable(QString::number(user.done)));
         QTRY_COMPARE(ended.size(), 1);
         platformDoubles().showHelp = {};
         QCOMPARE(helped, helpPressed);

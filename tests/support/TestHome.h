@@ -3,8 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-/// A throw-away home for one test: HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and TMPDIR
-/// point into a fresh folder, so no test ever touches the user's own files.
+/// A throw-away home for one test: HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point
+/// into a fresh folder, so no test ever touches the user's own files.
 class TestHome final {
 public:
     TestHome();

@@ -41,14 +41,7 @@ ZANFOR=$WORK/bin/zanfor SHOW=$WORK/bin/zanfor-show TOKEN=$WORK/bin/activation-to
 # The programs may run as another user, who cannot enter a build in a closed folder.
 cd "$WORK"
 
-PIDS=()
-cleanup() {
-    kill "${PIDS[@]}" 2>/dev/null || true
-    stop_x_session
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+trap end_e2e_case EXIT
 # until CHECK...: runs the check every 50 ms until it holds; fails after 10 s.
 until_true() {
     for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done

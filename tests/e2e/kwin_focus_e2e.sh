@@ -19,14 +19,7 @@ unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 printf '[Windows]\nFocusStealingPreventionLevel=3\n' > "$XDG_CONFIG_HOME/kwinrc"
 
-PIDS=()
-cleanup() {
-    kill "${PIDS[@]}" 2>/dev/null || true
-    stop_x_session
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+trap end_e2e_case EXIT
 
 ZANFOR_E2E_WM=none start_x_session "$WORK"
 env KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$WORK/kwin.log" 2>&1 &

@@ -27,14 +27,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 INI=$XDG_CONFIG_HOME/zanfor/ZANFOR.INI
 
-PIDS=()
-cleanup() {
-    kill "${PIDS[@]}" 2>/dev/null || true
-    stop_x_session
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+trap end_e2e_case EXIT
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; }
 
 ZANFOR_E2E_WM=none start_x_session "$WORK"

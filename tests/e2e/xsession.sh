@@ -43,6 +43,16 @@ start_x_session() {
     for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
 }
 
+# What a case started goes when it ends: the processes it noted in PIDS, its X
+# session and its folder WORK. For `trap end_e2e_case EXIT`.
+PIDS=()
+end_e2e_case() {
+    kill "${PIDS[@]}" 2>/dev/null || true
+    stop_x_session
+    rm -rf "$WORK"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
 stop_x_session() {
     kill "${WMPID:-}" 2>/dev/null || true
     wait "${WMPID:-}" 2>/dev/null || true

@@ -32,6 +32,15 @@ QList<int> numbersIn(const QString &text, const QString &pattern)
     return found;
 }
 
+// A help file of the given text in home; its path, or an empty one when it could not be
+// written.
+QString writeHelpFile(const TestHome &home, const QString &name, const QByteArray &text)
+{
+    const QString path = home.path() + u'/' + name;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() ? path : QString();
+}
+
 } // namespace
 
 class TestHelpFile : public QObject {
@@ -177,12 +186,10 @@ void TestHelpFile::unreadableHelpFileIsSaid()
 void TestHelpFile::titlesArePlainText()
 {
     TestHome home;
-    const QString path = home.path() + QStringLiteral("/MARKUP.HLP");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
+    const QString path = writeHelpFile(
+        home, QStringLiteral("MARKUP.HLP"),
         "@1 <img src=\"/dev/zero\"> <b>bold</b>\nSee [[2]].\n@2 <i>two</i> & <a href=\"x\">y</a>\nText\n");
-    file.close();
+    QVERIFY(!path.isEmpty());
     HelpWindow window(home.path());
     window.showRequest({path, 1, QStringLiteral("<b>window</b>")});
     QCOMPARE(window.topicTitle->textFormat(), Qt::PlainText);
@@ -206,11 +213,9 @@ void TestHelpFile::keysPressTheFocusedButton()
 {
     QFETCH(int, key);
     TestHome home;
-    const QString path = home.path() + QStringLiteral("/KEYS.HLP");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("!contents 1\n@1 Contents\nSee [[2]].\n@2 Two\nText\n");
-    file.close();
+    const QString path = writeHelpFile(home, QStringLiteral("KEYS.HLP"),
+                                       "!contents 1\n@1 Contents\nSee [[2]].\n@2 Two\nText\n");
+    QVERIFY(!path.isEmpty());
     HelpWindow window(home.path());
     window.showRequest({path, 2, QStringLiteral("Zanfor Help")});
     window.show();
@@ -229,11 +234,9 @@ void TestHelpFile::keysPressTheFocusedButton()
 void TestHelpFile::requestPutsTheFocusOnTheTopic()
 {
     TestHome home;
-    const QString path = home.path() + QStringLiteral("/FOCUS.HLP");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("!contents 1\n@1 Contents\nSee [[2]].\n@2 Two\nText\n");
-    file.close();
+    const QString path = writeHelpFile(home, QStringLiteral("FOCUS.HLP"),
+                                       "!contents 1\n@1 Contents\nSee [[2]].\n@2 Two\nText\n");
+    QVERIFY(!path.isEmpty());
     HelpWindow window(home.path());
     window.showRequest({path, 2, QStringLiteral("Zanfor Help")});
     window.show();
@@ -266,11 +269,10 @@ QStringList linkNames(QAccessibleInterface *text)
 void TestHelpFile::screenReaderSeesWindowTextAndLinks()
 {
     TestHome home;
-    const QString path = home.path() + QStringLiteral("/LINKS.HLP");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("@1 Contents\nSee [[2]] or [[3|the <third> one]].\n@2 Two\nBack to [[1]].\n@3 Three\nNone.\n");
-    file.close();
+    const QString path = writeHelpFile(
+        home, QStringLiteral("LINKS.HLP"),
+        "@1 Contents\nSee [[2]] or [[3|the <third> one]].\n@2 Two\nBack to [[1]].\n@3 Three\nNone.\n");
+    QVERIFY(!path.isEmpty());
     HelpWindow window(home.path());
     window.showRequest({path, 1, QStringLiteral("Zanfor Help")});
     window.show();

@@ -868,6 +868,23 @@ void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes()
     presentMessageBoxesWith(nullptr);
 }
 
+namespace {
+
+// A press the resident serves: its launcher comes, Esc closes it, and the press ends
+// well without having fallen back to a fresh start.
+void servedByTheResident(const ShowClient &client, QProcess &press)
+{
+    QVERIFY(
+        spinUntil([&] { return !visibleLaunchers().isEmpty() || press.state() == QProcess::NotRunning; }));
+    QCOMPARE(visibleLaunchers().size(), 1);
+    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return press.state() == QProcess::NotRunning; }));
+    QCOMPARE(press.exitCode(), 0);
+    QCOMPARE(client.fallbacks(), 0);
+}
+
+} // namespace
+
 // The folder zanfor-show looks in and the one the resident listens in, for the ways
 // the variables may be written: one path, byte for byte, and nothing made outside
 // the temporary or runtime folder. In expected, "<real>" is <here> with its links
@@ -961,13 +978,9 @@ void TestResident::aPressReachesTheResidentWithoutARuntimeFolder()
     QVERIFY(!path.isEmpty());
     startResident(path, Resident::Options{});
     const std::unique_ptr<QProcess> press = client.press();
-    QVERIFY(
-        spinUntil([&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
-    QCOMPARE(visibleLaunchers().size(), 1);
-    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
-    QCOMPARE(press->exitCode(), 0);
-    QCOMPARE(client.fallbacks(), 0);
+    servedByTheResident(client, *press);
+    if (QTest::currentTestFailed())
+        return;
     mResident.reset(); // its socket goes before the folders do
     QVERIFY(!madeAtTheRoot());
 }
@@ -986,13 +999,9 @@ void TestResident::aPressReceivesEachAnswerWhole()
     const std::unique_ptr<QProcess> press =
         client.press({strace, QStringLiteral("-qq"), QStringLiteral("-e"),
                       QStringLiteral("trace=recvfrom,recvmsg,read"), QStringLiteral("-o"), trace});
-    QVERIFY(
-        spinUntil([&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
-    QCOMPARE(visibleLaunchers().size(), 1);
-    QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
-    QCOMPARE(press->exitCode(), 0);
-    QCOMPARE(client.fallbacks(), 0);
+    servedByTheResident(client, *press);
+    if (QTest::currentTestFailed())
+        return;
     QFile traced(trace);
     QVERIFY(traced.open(QIODevice::ReadOnly));
     qsizetype receives = 0;

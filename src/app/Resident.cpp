@@ -155,6 +155,8 @@ void Resident::takeRequest(UniqueDescriptor client, ProcessContext &&asker)
     // asker is better served by a fresh start of its own.
     if (askerDisplay(asker) != mDisplay || mDisplay.isEmpty())
         return;
+    if (!mCycle)
+        askServerTimeAhead(mWindow.get()); // answered while the asker is
     new ShowHandshake(
         std::move(client), std::move(asker), mOptions.answerDelayMs,
         [this](UniqueDescriptor connection, ProcessContext &&context) {

@@ -2,8 +2,8 @@
 
 #include "platform/WindowTokenActivation.h"
 #include "platform/X11Frames.h"
+#include "ui/ServerTime.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -24,7 +24,6 @@ namespace {
 struct Atoms {
     xcb_atom_t startupId = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
-    xcb_atom_t serverTime = XCB_ATOM_NONE; ///< a property of our own, changed to learn the time
     xcb_atom_t startupInfoBegin = XCB_ATOM_NONE;
     xcb_atom_t startupInfo = XCB_ATOM_NONE;
     xcb_atom_t userTime = XCB_ATOM_NONE;
@@ -37,9 +36,9 @@ struct Atoms {
 const Atoms &atoms(xcb_connection_t *connection)
 {
     static const Atoms interned = [connection] {
-        const char *const names[] = {"_NET_STARTUP_ID",          "UTF8_STRING",       "_ZANFOR_SERVER_TIME",
-                                     "_NET_STARTUP_INFO_BEGIN",  "_NET_STARTUP_INFO", "_NET_WM_USER_TIME",
-                                     "_NET_WM_USER_TIME_WINDOW", "_NET_ACTIVE_WINDOW"};
+        const char *const names[] = {"_NET_STARTUP_ID",   "UTF8_STRING",       "_NET_STARTUP_INFO_BEGIN",
+                                     "_NET_STARTUP_INFO", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW",
+                                     "_NET_ACTIVE_WINDOW"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t i = 0; i < std::size(names); ++i)
             cookies[i] =
@@ -50,7 +49,7 @@ const Atoms &atoms(xcb_connection_t *connection)
             found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
         }
-        return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
+        return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6]};
     }();
     return interned;
 }
@@ -99,54 +98,6 @@ void sendStartupRemove(xcb_connection_t *connection, xcb_window_t window, const 
     xcb_flush(connection);
 }
 
-// The toolkit keeps the time of the last event it read and stamps a window it maps
-// with it. A change to a property of the window's own comes back with the server's
-// present time, and the toolkit takes that time on when it reads the change; then
-// is given it too (0 when it never came).
-class ServerTimeWait final : public QObject, public QAbstractNativeEventFilter {
-public:
-    ServerTimeWait(xcb_window_t window, xcb_atom_t atom, std::function<void(xcb_timestamp_t)> then)
-        : mWindow(window), mAtom(atom), mThen(std::move(then))
-    {
-        qApp->installNativeEventFilter(this);
-        // Should the change never come back, the window is shown all the same.
-        QTimer::singleShot(250, this, [this] { finish(); });
-    }
-    ~ServerTimeWait() override { qApp->removeNativeEventFilter(this); }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-        if (change->window == mWindow && change->atom == mAtom) {
-            mTime = change->time;
-            // Once the toolkit has handled the event itself.
-            QTimer::singleShot(0, this, [this] { finish(); });
-        }
-        return false;
-    }
-
-private:
-    void finish()
-    {
-        if (!mThen)
-            return;
-        const std::function<void(xcb_timestamp_t)> then = std::move(mThen);
-        mThen = nullptr;
-        deleteLater();
-        then(mTime);
-    }
-
-    xcb_window_t mWindow;
-    xcb_atom_t mAtom;
-    xcb_timestamp_t mTime = 0;
-    std::function<void(xcb_timestamp_t)> mThen;
-};
-
 xcb_connection_t *xConnection()
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -160,16 +111,6 @@ void setStartupId(xcb_connection_t *connection, xcb_window_t id, const QByteArra
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms(connection).startupId,
                         atoms(connection).utf8String, 8, static_cast<uint32_t>(startupId.size()),
                         startupId.constData());
-}
-
-// Asks for the server's present time on the window's own probe property, and runs
-// then once the toolkit has it.
-void afterServerTime(xcb_connection_t *connection, xcb_window_t id, std::function<void(xcb_timestamp_t)> then)
-{
-    const xcb_atom_t probe = atoms(connection).serverTime;
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, probe, XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(connection);
-    new ServerTimeWait(id, probe, std::move(then));
 }
 
 // The window where the toolkit keeps the user time of window: a window of its own
@@ -410,4 +351,11 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
             sendStartupRemove(connection, id, startupId);
         xcb_flush(connection);
     });
+}
+
+void askServerTimeAhead(QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    if (connection && window && window->internalWinId())
+        askServerTime(connection, static_cast<xcb_window_t>(window->internalWinId()));
 }

@@ -13,11 +13,15 @@ class QWidget;
 /// On X the asker's startup id (its DESKTOP_STARTUP_ID, may be empty) goes on the
 /// window and its launch feedback is ended once the window is up, and the toolkit's
 /// time stamp, which otherwise dates from whatever this process last heard from the
-/// server, is brought up to the server's time first. On Wayland the asker's
+/// server, is brought up to the server's time first (at once when asked ahead). On Wayland the asker's
 /// activation token (its XDG_ACTIVATION_TOKEN, may be empty) asks the compositor to
 /// activate the window, through xdg_activation_v1; this process's environment is not
 /// touched.
 void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken);
+
+/// A request to show window has come: the server's present time is asked for now, so
+/// that it is there by the time the window is shown, not waited for then. On X only.
+void askServerTimeAhead(QWidget *window);
 
 /// Brings a window that is shown already to the front with the keyboard focus, for a
 /// new asker, as a fresh map would: on X its user time becomes the server's present

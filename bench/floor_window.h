@@ -1,7 +1,8 @@
 /* The floor of a pop-up: what any launcher must do to show itself, with nothing
  * else. A plain xcb window of the launcher's size, named as a window manager wants
  * (_NET_WM_PID, so that the timer finds it), with one line of text drawn in the core
- * font at each exposure; Esc ends it. Shared by the cold floor client and the
+ * font at each exposure; Esc ends it. Where no window manager runs, nobody else gives it
+ * the keyboard: it takes the focus itself once it is viewable. Shared by the cold floor client and the
  * resident floor server. */
 #ifndef ZANFOR_FLOOR_WINDOW_H
 #define ZANFOR_FLOOR_WINDOW_H
@@ -23,6 +24,7 @@ struct floor_window {
     xcb_window_t window;
     xcb_gcontext_t gc;
     xcb_atom_t active;
+    int managed; /* an EWMH window manager runs */
 };
 
 static xcb_atom_t floor_atom(xcb_connection_t *c, const char *name)
@@ -59,6 +61,13 @@ static int floor_window_make(struct floor_window *f)
     const uint32_t gc_values[] = {screen->black_pixel, screen->white_pixel, font};
     xcb_create_gc(f->c, f->gc, f->window, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_FONT, gc_values);
     f->active = floor_atom(f->c, "_NET_ACTIVE_WINDOW");
+    xcb_get_property_reply_t *check = xcb_get_property_reply(
+        f->c,
+        xcb_get_property(f->c, 0, screen->root, floor_atom(f->c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW,
+                         0, 1),
+        NULL);
+    f->managed = check && xcb_get_property_value_length(check) == 4;
+    free(check);
     xcb_flush(f->c);
     return 1;
 }
@@ -90,6 +99,8 @@ static int floor_window_run(struct floor_window *f)
         const uint8_t type = e->response_type & 0x7f;
         if (type == XCB_EXPOSE) {
             xcb_image_text_8(f->c, (uint8_t)strlen(FLOOR_TEXT), f->window, f->gc, 20, 30, FLOOR_TEXT);
+            if (!f->managed)
+                xcb_set_input_focus(f->c, XCB_INPUT_FOCUS_PARENT, f->window, XCB_CURRENT_TIME);
             xcb_flush(f->c);
         } else if (type == XCB_KEY_PRESS && ((xcb_key_press_event_t *)e)->detail == FLOOR_ESCAPE_KEYCODE) {
             free(e);

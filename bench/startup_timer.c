@@ -1,12 +1,16 @@
-/* Times a GUI program's start from outside: from exec until its window is first
- * drawn (the first damage to a window of the process after exec), and until it is
- * the active window; then presses Esc until the program has exited.
- * Needs an EWMH window manager (openbox) and the DAMAGE extension.
+/* Times a GUI program's start from outside: from exec until its window is mapped
+ * (its MapNotify, which under a window manager comes once the manager has taken it
+ * on), until it is first drawn (the first damage to a window of the process after
+ * exec), and until it is the active window (the one an EWMH window manager names
+ * active, or without a window manager the one with the keyboard focus); then presses
+ * Esc until the program has exited. Needs the DAMAGE extension.
  * With -p PID the window is one of process PID (a resident that the program asks to
  * show it) rather than the program's own; such a window may exist, hidden, before
- * the program starts, so what counts is its first drawing, not its creation.
+ * the program starts, so what counts is its mapping and first drawing, not its
+ * creation. Without a window manager a window that never takes the focus itself
+ * (a plain toolkit dialog) is given up on as active after a while: -1.
  * usage: startup_timer [-p PID] PROGRAM [ARGS...]
- * prints: <ms to drawn> <ms to exit> <ms to active> */
+ * prints: <ms to drawn> <ms to exit> <ms to active> <ms to mapped> */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -64,21 +68,6 @@ static pid_t pid_of(Display *d, Window w, Atom wm_pid)
     return pid;
 }
 
-/* The listed client window that the process pid owns (_NET_WM_PID), or None. X may
- * give a new client the window ids of one that has just gone, so ids alone do not tell. */
-static Window window_of(Display *d, Atom clients, Atom wm_pid, pid_t pid)
-{
-    unsigned long items;
-    Window *windows = (Window *)property(d, DefaultRootWindow(d), clients, XA_WINDOW, 4096, &items);
-    Window found = None;
-    for (unsigned long i = 0; windows && i < items && found == None; ++i)
-        if (pid_of(d, windows[i], wm_pid) == pid)
-            found = windows[i];
-    if (windows)
-        XFree(windows);
-    return found;
-}
-
 /* Asks the window manager to activate w, as a pager would: a window manager may keep
  * the focus from a new window when keys were pressed since it started. */
 static void request_activation(Display *d, Window w, Atom active)
@@ -94,6 +83,34 @@ static void request_activation(Display *d, Window w, Atom active)
     XFlush(d);
 }
 
+/* Whether an EWMH window manager runs: it names its check window on the root. */
+static int manager_runs(Display *d)
+{
+    unsigned long n;
+    Window *check = (Window *)property(d, DefaultRootWindow(d),
+                                       XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1, &n);
+    const int runs = check && n == 1;
+    if (check)
+        XFree(check);
+    return runs;
+}
+
+/* The window with the keyboard focus. */
+static Window focus_window(Display *d)
+{
+    Window focus;
+    int revert;
+    XGetInputFocus(d, &focus, &revert);
+    return focus;
+}
+
+/* Watches a top-level window for its first drawing and its mapping. */
+static void watch(Display *d, Window w)
+{
+    XDamageCreate(d, w, XDamageReportNonEmpty);
+    XSelectInput(d, w, StructureNotifyMask);
+}
+
 /* Windows that cannot be watched (input-only ones) or that went away meanwhile. */
 static int ignore_error(Display *d, XErrorEvent *e)
 {
@@ -103,6 +120,10 @@ static int ignore_error(Display *d, XErrorEvent *e)
 }
 
 static volatile int phase = 0; /* 0: waiting for the window, 1: for the exit */
+
+/* How long without a window manager a mapped and drawn window may take to take the
+ * focus itself before it is given up on as active. */
+#define FOCUS_WAIT_MS 300
 
 static void give_up(int signal)
 {
@@ -131,18 +152,18 @@ int main(int argc, char **argv)
     XSetErrorHandler(ignore_error);
     const Window root = DefaultRootWindow(d);
     const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-    const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
     const Atom wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+    const int managed = manager_runs(d);
     /* New top-level windows are watched from their creation, before anything is
      * drawn in them; a resident's hidden ones from now. */
-    XSelectInput(d, root, PropertyChangeMask | SubstructureNotifyMask);
+    XSelectInput(d, root, SubstructureNotifyMask);
     if (owner) {
         Window root_return_unused, parent, *children = NULL;
         unsigned int count = 0;
         if (XQueryTree(d, root, &root_return_unused, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count; ++i)
                 if (pid_of(d, children[i], wm_pid) == owner)
-                    XDamageCreate(d, children[i], XDamageReportNonEmpty);
+                    watch(d, children[i]);
             if (children)
                 XFree(children);
         }
@@ -157,25 +178,33 @@ int main(int argc, char **argv)
         _exit(127);
     }
     const pid_t drawer = owner ? owner : child;
-    double drawn = -1, shown = -1;
+    double drawn = -1, shown = -1, mapped = -1;
     double asked = 0;
     while (drawn < 0 || shown < 0) {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == CreateNotify && e.xcreatewindow.parent == root)
-                XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
+                watch(d, e.xcreatewindow.window);
             else if (e.type == damage_event + XDamageNotify) {
                 const XDamageNotifyEvent *de = (const XDamageNotifyEvent *)&e;
                 if (drawn < 0 && pid_of(d, de->drawable, wm_pid) == drawer)
                     drawn = now_ms() - start;
                 XDamageSubtract(d, de->damage, None, None);
-            } else if (e.type == PropertyNotify && e.xproperty.atom == clients && target == None)
-                target = window_of(d, clients, wm_pid, drawer);
+            } else if (e.type == MapNotify && target == None && pid_of(d, e.xmap.window, wm_pid) == drawer) {
+                mapped = now_ms() - start;
+                target = e.xmap.window;
+            }
         }
         if (target != None && shown < 0) {
-            if (last_window(d, active) == target) {
+            if ((managed ? last_window(d, active) : focus_window(d)) == target) {
                 shown = now_ms() - start;
+                continue;
+            }
+            if (!managed) {
+                if (drawn >= 0 && now_ms() - start > drawn + FOCUS_WAIT_MS)
+                    break;
+                usleep(500);
                 continue;
             }
             /* Asked again now and then: a request that comes while the window manager
@@ -200,7 +229,7 @@ int main(int argc, char **argv)
             return 5;
         }
     }
-    printf("%.2f %.2f %.2f\n", drawn, now_ms() - start, shown);
+    printf("%.2f %.2f %.2f %.2f\n", drawn, now_ms() - start, shown, mapped);
     XCloseDisplay(d);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/WindowTokenActivation.h"
 #include "platform/X11Frames.h"
+#include "ui/MapAhead.h"
 #include "ui/ServerTime.h"
 
 #include <QEvent>
@@ -294,6 +295,7 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
             return;
+        mapAhead(target, connection, time);
         target->show();
         target->activateWindow();
         if (!startupId.isEmpty())
@@ -356,6 +358,10 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
 void askServerTimeAhead(QWidget *window)
 {
     xcb_connection_t *connection = xConnection();
-    if (connection && window && window->internalWinId())
-        askServerTime(connection, static_cast<xcb_window_t>(window->internalWinId()));
+    if (!connection || !window || !window->internalWinId())
+        return;
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    // Sent first: their answers are there by the time's.
+    readAheadForMap(connection, id);
+    askServerTime(connection, id);
 }

@@ -2,8 +2,8 @@
 
 #include "platform/WindowTokenActivation.h"
 #include "platform/X11Frames.h"
-#include "ui/MapAhead.h"
-#include "ui/ServerTime.h"
+#include "platform/X11MapAhead.h"
+#include "platform/X11ServerTime.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -295,7 +295,8 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
             return;
-        mapAhead(target, connection, time);
+        if (QWindow *native = target->windowHandle(); native && !target->isVisible())
+            mapAhead(native, target->geometry(), connection, time);
         target->show();
         target->activateWindow();
         if (!startupId.isEmpty())

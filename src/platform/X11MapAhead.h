@@ -2,7 +2,8 @@
 
 #include <xcb/xcb.h>
 
-class QWidget;
+class QRect;
+class QWindow;
 
 /// The toolkit maps a window only after its widgets' own show work, and after it has
 /// set the window's size hints again and read its state property back, a round trip.
@@ -16,6 +17,6 @@ class QWidget;
 /// answers are there by the show when it is called on the request; else mapAhead
 /// asks itself.
 void readAheadForMap(xcb_connection_t *connection, xcb_window_t window);
-/// window: a shown window's hidden, created native window. time: the server's time
-/// of the user's action, 0 for none known.
-void mapAhead(QWidget *window, xcb_connection_t *connection, xcb_timestamp_t time);
+/// native: a hidden window's created native window; place: where it is to be shown;
+/// time: the server's time of the user's action, 0 for none known.
+void mapAhead(QWindow *native, const QRect &place, xcb_connection_t *connection, xcb_timestamp_t time);

@@ -1,4 +1,4 @@
-#include "ui/ServerTime.h"
+#include "platform/X11ServerTime.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>

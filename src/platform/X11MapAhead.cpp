@@ -1,6 +1,6 @@
-#include "ui/MapAhead.h"
+#include "platform/X11MapAhead.h"
 
-#include <QWidget>
+#include <QRect>
 #include <QWindow>
 
 #include <cstdlib>
@@ -86,12 +86,9 @@ void readAheadForMap(xcb_connection_t *connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
-void mapAhead(QWidget *window, xcb_connection_t *connection, xcb_timestamp_t time)
+void mapAhead(QWindow *native, const QRect &place, xcb_connection_t *connection, xcb_timestamp_t time)
 {
-    QWindow *native = window->windowHandle();
-    if (!native || window->isVisible())
-        return;
-    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    const auto id = static_cast<xcb_window_t>(native->winId());
     if (asked().window != id)
         readAheadForMap(connection, id);
     Asked &questions = asked();
@@ -107,10 +104,10 @@ void mapAhead(QWidget *window, xcb_connection_t *connection, xcb_timestamp_t tim
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
                                 XCB_ATOM_WINDOW, 32, 1, &over);
     }
-    // The widget's place goes to its native window at the toolkit's show; it is to be
+    // A widget's place goes to its native window at the toolkit's show; it is to be
     // there at the map, and then the show finds it there and sends it no more.
-    if (native->geometry() != window->geometry())
-        native->setGeometry(window->geometry());
+    if (native->geometry() != place)
+        native->setGeometry(place);
     if (time != 0)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, timeWindow, mapAtoms(connection).userTime,
                             XCB_ATOM_CARDINAL, 32, 1, &time);

@@ -1,6 +1,6 @@
 #include "app/ShowHandshake.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/LocalSocket.h"
 #include "show/ShowProtocol.h"
 
 #include <QSocketNotifier>

@@ -1,12 +1,12 @@
 #include "core/Launching.h"
 
 #include "core/Cycle.h"
-#include "platform/DesktopOpen.h"
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
-#include "platform/ShellCodes.h"
-#include "platform/ShellExecute.h"
-#include "platform/TaskManagerEntry.h"
+#include "platform/base/EndProgram.h"
+#include "platform/base/MsgBox.h"
+#include "platform/desktop/TaskManagerEntry.h"
+#include "platform/launch/DesktopOpen.h"
+#include "platform/launch/ShellCodes.h"
+#include "platform/launch/ShellExecute.h"
 #include "store/LaunchList.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Outcome.h"
+#include "platform/base/Outcome.h"
 #include "store/SettingsFile.h"
 
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProcessContext.h"
-#include "platform/UniqueDescriptor.h"
+#include "platform/base/UniqueDescriptor.h"
+#include "platform/launch/ProcessContext.h"
 #include "show/ShowProtocol.h"
 
 #include <QByteArray>

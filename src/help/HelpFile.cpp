@@ -1,7 +1,7 @@
 #include "help/HelpFile.h"
 
-#include "platform/ProfilePath.h"
-#include "platform/RegularFile.h"
+#include "platform/files/ProfilePath.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -6,10 +6,10 @@
 #include "help/ViewerOptions.h"
 
 #include "Version.h"
-#include "platform/DisplayCheck.h"
-#include "platform/LocalSocket.h"
-#include "platform/WaylandActivation.h"
-#include "platform/WindowTokenActivation.h"
+#include "platform/display/DisplayCheck.h"
+#include "platform/display/WaylandActivation.h"
+#include "platform/display/WindowTokenActivation.h"
+#include "platform/ipc/LocalSocket.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AskerEnvironment.h"
-#include "platform/FileReplacement.h"
-#include "platform/Outcome.h"
+#include "platform/base/AskerEnvironment.h"
+#include "platform/base/Outcome.h"
+#include "platform/files/FileReplacement.h"
 #include "store/IniDocument.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/CommonDialog.h"
 
-#include "platform/HelpViewer.h"
-#include "platform/ProcessContext.h"
+#include "platform/launch/HelpViewer.h"
+#include "platform/launch/ProcessContext.h"
 #include "ui/FileDialog.h"
 
 bool CommonDialog::Action(int action)

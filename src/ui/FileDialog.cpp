@@ -1,10 +1,10 @@
 #include "ui/FileDialog.h"
 
-#include "platform/DesktopEntries.h"
-#include "platform/ProcessContext.h"
-#include "platform/ProfilePath.h"
+#include "platform/desktop/DesktopEntries.h"
+#include "platform/files/ProfilePath.h"
+#include "platform/launch/ProcessContext.h"
 
-#include "platform/PlatformDoubles.h"
+#include "platform/base/PlatformDoubles.h"
 #include "ui/WindowActivation.h"
 
 #include <QApplication>

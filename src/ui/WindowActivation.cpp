@@ -1,7 +1,7 @@
 #include "ui/WindowActivation.h"
 
-#include "platform/WindowTokenActivation.h"
-#include "platform/X11Frames.h"
+#include "platform/display/WindowTokenActivation.h"
+#include "platform/display/X11Frames.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QEvent>

@@ -1,7 +1,5 @@
 #include "platform/files/ProfilePath.h"
 
-#include "platform/launch/ProcessContext.h"
-
 #include <cerrno>
 #include <vector>
 

@@ -6,26 +6,6 @@
 
 extern char **environ;
 
-namespace {
-
-bool isEntryOf(const QByteArray &entry, QByteArrayView name)
-{
-    return entry.size() > name.size() && entry.startsWith(name) && entry[name.size()] == '=';
-}
-
-} // namespace
-
-QByteArray askerVariable(const AskerEnvironment &environment, QByteArrayView name)
-{
-    if (!environment)
-        return qgetenv(name.toByteArray().constData());
-    // The first entry wins, as getenv finds it.
-    for (const QByteArray &entry : *environment)
-        if (isEntryOf(entry, name))
-            return entry.mid(name.size() + 1);
-    return {};
-}
-
 QByteArray variableOf(const ProcessContext &context, QByteArrayView name)
 {
     return context.environment ? askerVariable(context.environment, name) : QByteArray();
@@ -75,7 +55,7 @@ QByteArray takeEnvironmentEntry(QList<QByteArray> &environment, QByteArrayView n
 {
     QByteArray value;
     environment.removeIf([&](const QByteArray &entry) {
-        const bool named = isEntryOf(entry, name);
+        const bool named = isEnvironmentEntryOf(entry, name);
         if (named)
             value = entry.mid(name.size() + 1);
         return named;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/base/UniqueDescriptor.h"
-#include "platform/launch/ProcessContext.h"
+#include "platform/base/Base.h"
+#include "platform/launch/Launch.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SharedState.h"
-#include "platform/launch/ProcessContext.h"
+#include "platform/launch/Launch.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,12 +1,9 @@
 #include "core/Launching.h"
 
 #include "core/Cycle.h"
-#include "platform/base/EndProgram.h"
-#include "platform/base/MsgBox.h"
-#include "platform/desktop/TaskManagerEntry.h"
-#include "platform/launch/DesktopOpen.h"
-#include "platform/launch/ShellCodes.h"
-#include "platform/launch/ShellExecute.h"
+#include "platform/base/Base.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/launch/Launch.h"
 #include "store/LaunchList.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "help/HelpFile.h"
 
-#include "platform/files/ProfilePath.h"
-#include "platform/files/RegularFile.h"
+#include "platform/files/Files.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "help/HelpRequest.h"
 
-#include "platform/display/WaylandActivation.h"
-#include "platform/ipc/RuntimeFolder.h"
+#include "platform/display/Display.h"
+#include "platform/ipc/Ipc.h"
 
 namespace {
 

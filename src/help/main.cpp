@@ -6,10 +6,8 @@
 #include "help/ViewerOptions.h"
 
 #include "Version.h"
-#include "platform/display/DisplayCheck.h"
-#include "platform/display/WaylandActivation.h"
-#include "platform/display/WindowTokenActivation.h"
-#include "platform/ipc/LocalSocket.h"
+#include "platform/display/Display.h"
+#include "platform/ipc/Ipc.h"
 
 #include <QApplication>
 #include <QFile>

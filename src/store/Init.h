@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/base/AskerEnvironment.h"
-#include "platform/base/Outcome.h"
-#include "platform/files/FileReplacement.h"
+#include "platform/base/Base.h"
+#include "platform/files/Files.h"
 #include "store/IniDocument.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/ADD.h"
 
-#include "platform/base/MsgBox.h"
-#include "platform/desktop/DesktopEntries.h"
+#include "platform/base/Base.h"
+#include "platform/desktop/Desktop.h"
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/HelpAndFileDialog.h"

@@ -1,10 +1,10 @@
 #include "ui/FileDialog.h"
 
-#include "platform/desktop/DesktopEntries.h"
-#include "platform/files/ProfilePath.h"
-#include "platform/launch/ProcessContext.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/files/Files.h"
+#include "platform/launch/Launch.h"
 
-#include "platform/base/PlatformDoubles.h"
+#include "platform/base/Base.h"
 #include "ui/WindowActivation.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "ui/WindowActivation.h"
 
-#include "platform/display/WindowTokenActivation.h"
-#include "platform/display/X11Frames.h"
+#include "platform/display/Display.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QEvent>

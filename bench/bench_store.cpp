@@ -2,7 +2,7 @@
 // the arguments say): the load against reading the same file and splitting it into
 // lines, the save against the flushed replacement of the same bytes it cannot do
 // without.
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"

@@ -3,7 +3,7 @@
 #include "core/SettingsReadAhead.h"
 #include "core/SettingsSnapshot.h"
 #include "core/ShowRequest.h"
-#include "platform/RequestConnections.h"
+#include "platform/ipc/Ipc.h"
 
 #include <QByteArray>
 #include <QObject>

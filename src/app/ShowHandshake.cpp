@@ -1,6 +1,6 @@
 #include "app/ShowHandshake.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/Ipc.h"
 #include "show/ShowProtocol.h"
 
 #include <QSocketNotifier>

@@ -1,8 +1,8 @@
 #include "core/Settings.h"
 
 #include "core/Cycle.h"
-#include "platform/MsgBox.h"
-#include "platform/WindowsDirectory.h"
+#include "platform/base/Base.h"
+#include "platform/files/Files.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SettingsReadAhead.h"
-#include "platform/RegularFile.h"
+#include "platform/files/Files.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Outcome.h"
+#include "platform/base/Base.h"
 #include "store/LaunchList.h"
 
 #include <QString>

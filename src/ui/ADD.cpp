@@ -1,7 +1,7 @@
 #include "ui/ADD.h"
 
-#include "platform/DesktopEntries.h"
-#include "platform/MsgBox.h"
+#include "platform/base/Base.h"
+#include "platform/desktop/Desktop.h"
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/BoxAccessible.h"

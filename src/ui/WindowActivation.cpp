@@ -1,7 +1,6 @@
 #include "ui/WindowActivation.h"
 
-#include "platform/WindowTokenActivation.h"
-#include "platform/X11Frames.h"
+#include "platform/display/Display.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "ui/WindowSetup.h"
 
-#include "platform/HelpViewer.h"
+#include "platform/launch/Launch.h"
 #include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
 #include "ui/SystemColours.h"

@@ -1,7 +1,7 @@
 #include "help/HelpRequest.h"
 #include "help/HelpRequestServer.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/LocalSocket.h"
 
 #include "support/ChildProcess.h"
 #include "support/TestHome.h"

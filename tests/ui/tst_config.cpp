@@ -2,7 +2,7 @@
 
 #include "core/Cycle.h"
 #include "core/Settings.h"
-#include "platform/MsgBox.h"
+#include "platform/base/MsgBox.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"

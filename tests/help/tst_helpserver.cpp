@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTest>
 
 #include <cerrno>
@@ -233,21 +234,32 @@ void TestHelpServer::anotherUsersRequestIsRefused()
     chmod(QFile::encodeName(path).constData(), 0777);
     QSignalSpy received(&server, &HelpRequestServer::requestReceived);
 
-    const auto sendAs = [&](std::optional<unsigned> user) {
+    // The child sends its request and waits until the server has closed the
+    // connection: the server has then done all it will with it.
+    const auto sendAs = [&](std::optional<unsigned> user, const HelpRequest &request) {
         const ChildRun child = startInChild(
             [&] {
                 const int fd = connectLocalSocket(path, 1000).fd.release();
-                return QByteArray(fd >= 0 && sendAllLocal(fd, kRequest.encode(), 1000) ? "sent" : "failed");
+                if (fd < 0 || !sendAllLocal(fd, request.encode(), 1000))
+                    return QByteArray("failed");
+                pollfd end{fd, POLLIN, 0};
+                char byte;
+                return QByteArray(poll(&end, 1, 10000) == 1 && receiveLocal(fd, &byte, 1) <= 0 ? "closed"
+                                                                                               : "left open");
             },
             user);
-        QTest::qWait(300); // the server accepts while the child runs
+        // The server takes the connection while the child runs; one that never ends is
+        // killed, and gives nothing.
+        (void)QTest::qWaitFor([&] { return childHasEnded(child); }, 15000);
         return finishChild(child, 5000);
     };
-    QCOMPARE(sendAs(kOtherUser), std::optional<QByteArray>("sent"));
-    QTest::qWait(200);
+    HelpRequest another = kRequest;
+    another.title = QStringLiteral("Another user's");
+    QCOMPARE(sendAs(kOtherUser, another), std::optional<QByteArray>("closed"));
     QCOMPARE(received.size(), 0);
-    QCOMPARE(sendAs(std::nullopt), std::optional<QByteArray>("sent"));
+    QCOMPARE(sendAs(std::nullopt, kRequest), std::optional<QByteArray>("closed"));
     QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), kRequest);
 }
 
 void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
@@ -256,6 +268,17 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     HelpRequestServer server({kMaxHelpRequestBytes, HelpRequestServer::kLimits.maxTotalBytes, 5000, 50});
     QVERIFY(server.listen(socketIn(home)));
     QSignalSpy received(&server, &HelpRequestServer::requestReceived);
+
+    // Written after the request: once the loop has seen it, it has had a pass in which
+    // the listening socket was ready too, so the server has tried to take the connection.
+    int marker[2];
+    QCOMPARE(pipe(marker), 0);
+    bool markerSeen = false;
+    QSocketNotifier markerWatch(marker[0], QSocketNotifier::Read);
+    connect(&markerWatch, &QSocketNotifier::activated, this, [&] {
+        markerSeen = true;
+        markerWatch.setEnabled(false);
+    });
 
     rlimit old{};
     getrlimit(RLIMIT_NOFILE, &old);
@@ -271,7 +294,8 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     const sockaddr_un address = addressOf(socketIn(home));
     QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     QVERIFY(sendAllLocal(client, kRequest.encode(), 1000));
-    QTest::qWait(300); // the server tries, and fails, to take it
+    QCOMPARE(write(marker[1], "x", 1), ssize_t(1));
+    QTRY_VERIFY(markerSeen);
     QCOMPARE(received.size(), 0);
 
     for (const int fd : held)
@@ -279,6 +303,8 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     setrlimit(RLIMIT_NOFILE, &old);
     QTRY_COMPARE(received.size(), 1);
     close(client);
+    close(marker[0]);
+    close(marker[1]);
     // Still listening: the next request is served too.
     closeLocalSocket(sendInPieces(socketIn(home), kRequest.encode(), 4096, 0));
     QTRY_COMPARE(received.size(), 2);

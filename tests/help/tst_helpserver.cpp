@@ -92,35 +92,39 @@ bool ownViewerListensAt(const QString &path, int timeoutMs)
     return false;
 }
 
+// What the test sends the listener below once the case is over.
+constexpr QByteArrayView kCaseOver = "the case is over\n";
+
 // A listener of another user: it takes every connection and counts them and what
-// arrives on them, until none has come for two seconds; it returns "connections bytes".
+// arrives on them, until one says kCaseOver (not counted); it returns "connections
+// bytes". The connections come in the order they were made, so that one comes last.
 QByteArray countWhatArrives(int listening)
 {
     if (listen(listening, 16) != 0)
         return "listen failed";
     qint64 connections = 0, received = 0;
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 2000) {
+    for (;;) {
         pollfd wait{listening, POLLIN, 0};
-        if (poll(&wait, 1, 100) <= 0)
-            continue;
+        if (poll(&wait, 1, 30000) <= 0)
+            return "the case never ended";
         const int fd = accept(listening, nullptr, nullptr);
         if (fd < 0)
             continue;
-        ++connections;
+        QByteArray arrived;
         char buffer[4096];
         pollfd more{fd, POLLIN, 0};
-        while (poll(&more, 1, 300) > 0) {
+        while (poll(&more, 1, 1000) > 0) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0)
                 break;
-            received += n;
+            arrived.append(buffer, n);
         }
         close(fd);
-        idle.restart();
+        if (arrived == kCaseOver)
+            return QByteArray::number(connections) + ' ' + QByteArray::number(received);
+        ++connections;
+        received += arrived.size();
     }
-    return QByteArray::number(connections) + ' ' + QByteArray::number(received);
 }
 
 sockaddr_un addressOf(const QString &path)
@@ -357,6 +361,7 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
     const QString temporary = home.path() + QStringLiteral("/tmp");
     QDir().mkpath(temporary);
     ChildRun planted;
+    QString plantedAt = ownSocket;
     if (sharedRuntimeFolder) {
         // Like /tmp: anyone may make a name there, and someone did.
         runtime = home.path() + QStringLiteral("/shared");
@@ -364,9 +369,9 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
         chmod(QFile::encodeName(home.path()).constData(), 0755);
         chmod(QFile::encodeName(runtime).constData(), 01777);
         ownSocket = temporary + QStringLiteral("/zanfor-%1/zanfor-help.socket").arg(geteuid());
-        const QString path = runtime + QStringLiteral("/zanfor-help.socket");
-        planted = startInChild([path] { return countWhatArrives(boundSocket(path)); }, kOtherUser);
-        QVERIFY(otherUserListensAt(path));
+        plantedAt = runtime + QStringLiteral("/zanfor-help.socket");
+        planted = startInChild([plantedAt] { return countWhatArrives(boundSocket(plantedAt)); }, kOtherUser);
+        QVERIFY(otherUserListensAt(plantedAt));
     } else {
         // Bound by us, listening as the other user: the connection names that user.
         const int fd = boundSocket(ownSocket);
@@ -375,6 +380,11 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
         close(fd);
         QVERIFY(otherUserListensAt(ownSocket));
     }
+
+    // The listener stays reachable through a link of its own when the viewer takes the
+    // name for a socket of its own.
+    const QString listenerLink = home.path() + QStringLiteral("/planted-listener");
+    QCOMPARE(link(QFile::encodeName(plantedAt).constData(), QFile::encodeName(listenerLink).constData()), 0);
 
     QProcess viewer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -386,7 +396,12 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
     QVERIFY(ownViewerListensAt(ownSocket, 10000));
     QCOMPARE(viewer.state(), QProcess::Running);
     viewer.kill();
-    viewer.waitForFinished(5000);
+    QVERIFY(viewer.waitForFinished(5000));
+    // All the viewer did has reached the listener before this.
+    const int over = connectLocalSocket(listenerLink, 1000).fd.release();
+    QVERIFY(over >= 0);
+    QVERIFY(sendAllLocal(over, kCaseOver.toByteArray(), 1000));
+    closeLocalSocket(over);
 
     // Nothing of the request reached the other user. Through a shared folder the
     // viewer never even connected (only our own check did); in our own folder it

@@ -657,6 +657,8 @@ void TestResident::thePressThatStartsTheResidentWaitsForIt()
         QCOMPARE(poll(&waiting, 1, 5000), 1);
         const std::vector<int> greeted = Resident::greetWaitingAskers(listening);
         QCOMPARE(greeted.size(), std::size_t(1));
+        // The toolkit's start, far past the client's own budget: the greeting alone keeps
+        // the press waiting.
         QTest::qWait(3 * ZANFOR_SHOW_BUDGET_MS);
         Resident::Options options;
         options.keepSocketFile = true;

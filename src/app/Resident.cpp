@@ -154,7 +154,7 @@ void Resident::takeRequest(UniqueDescriptor client, ProcessContext &&asker)
     if (askerDisplay(asker) != mDisplay || mDisplay.isEmpty())
         return;
     new ShowHandshake(
-        std::move(client), std::move(asker), mOptions.answerDelayMs,
+        std::move(client), std::move(asker), mOptions.holdAnswer,
         [this](UniqueDescriptor connection, ProcessContext &&context) {
             serve(std::move(connection), std::move(context));
         },

@@ -11,11 +11,11 @@ struct AskerLaunch;
 /// Opens what is not a program of its own through the desktop's associations (GIO):
 /// a desktop entry is launched as the desktop launches it; a document or folder
 /// opens in the default application for its type. The working directory, when
-/// given, is where the started application runs, else the asker's folder. Returns an old shell code: 42 when
-/// started, 14 when no application is associated, ShellCode::componentMissing when
-/// the helper that does this, zanfor-open, is missing or broken, and
-/// ShellCode::stoppedTooSlow when it did not finish in its time (desktopOpenFailure
-/// says why for both), another code below 32 otherwise.
+/// given, is where the started application runs, else the asker's folder. Returns an
+/// old shell code: 42 when started, 14 when no application is associated,
+/// ShellCode::componentMissing when the helper that does this, zanfor-open, is missing
+/// or broken, and ShellCode::stoppedTooSlow when it did not finish in its time
+/// (desktopOpenFailure says why for both), another code below 32 otherwise.
 quint16 openWithDesktop(const ProcessContext &asker, const QString &path, const QString &directory);
 
 /// Why the last open through the desktop failed in the helper itself ("<path>:

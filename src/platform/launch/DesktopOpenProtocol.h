@@ -13,7 +13,8 @@
 //   FOLDER  where the started application runs, even where a desktop entry names a
 //           Path of its own; empty: the entry's Path, else the helper's own folder
 //   PATH    the document, folder or desktop entry to open
-// Relative names are taken from the helper's working folder, which is Zanfor's.
+// Relative names are taken from the helper's working folder, the asker's (a fresh
+// Zanfor is its own asker).
 namespace DesktopOpenProtocol {
 inline constexpr char helperName[] = "zanfor-open";
 inline constexpr int argumentCount = 3;

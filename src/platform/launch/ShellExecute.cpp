@@ -55,8 +55,9 @@ quint16 startFile(const ProcessContext &asker, const QString &file, const QStrin
         path = directory.isEmpty() ? inAskerFolder(asker, path) : dir + '/' + path;
     }
 
-    // posix_spawn says ENOENT both for a missing program and a missing directory,
-    // so the program is looked at before the start.
+    // The start's child says ENOENT alike for a missing folder (its chdir) and a
+    // missing program (its execve): the folder is looked at above and the program
+    // here, so that each has its own code.
     struct stat st {};
     if (stat(path.constData(), &st) != 0)
         return shellCodeForErrno(errno);

@@ -14,9 +14,10 @@ struct AskerLaunch;
 /// Starts program (a path) with arguments, without waiting for it, the way every
 /// program Zanfor starts is started: a session of its own, default handling of
 /// every signal, an empty signal mask, no descriptors but 0, 1 and 2, and otherwise
-/// what the asker's own child would have (see ProcessContext.h). It outlives Zanfor. A
-/// non-empty directory becomes its working directory, else it starts in the asker's. Fails with the system's
-/// error when it could not be started (the exec or the change of directory failed in the child too).
+/// what the asker's own child would have (see ProcessContext.h). It outlives Zanfor.
+/// A non-empty directory becomes its working directory, else it starts in the asker's.
+/// Fails with the system's error when it could not be started (the exec or the change
+/// of directory failed in the child too).
 Outcome spawnDetached(const ProcessContext &asker, const QByteArray &program,
                       const QList<QByteArray> &arguments, const QByteArray &directory = {});
 

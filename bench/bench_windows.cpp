@@ -2,7 +2,7 @@
 // the offscreen platform: from construction to the window's first paint, the list
 // already loaded (the cost of the windows alone), Configure with the last item the
 // last used (selected and scrolled to as it opens). Medians of interleaved rounds,
-// with the load average before and after.
+// with the load average.
 #include "core/Cycle.h"
 #include "core/Settings.h"
 #include "core/SharedState.h"
@@ -54,11 +54,11 @@ double openMs(const std::function<QWidget *()> &make)
     return ms;
 }
 
-void printLoad(const char *when)
+void printLoad()
 {
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
-        std::printf("load %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
 double median(std::vector<double> values)
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
         cases.push_back(std::move(c));
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
-    printLoad("before");
+    printLoad();
     for (int round = 0; round < rounds + 1; ++round) {
         for (Case &c : cases) {
             const double l = openMs([&] {
@@ -112,7 +112,6 @@ int main(int argc, char *argv[])
             }
         }
     }
-    printLoad("after");
     const double launcherBase = median(cases[0].launcher), configureBase = median(cases[0].configure);
     for (const Case &c : cases)
         std::printf("%6d items: launcher %6.2f ms (%.2fx 10 items), configure %6.2f ms (%.2fx 10 items)\n",

@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+#include <utility>
+
 /// A list box's view: every row has the first row's height, so where a row is
 /// follows from its number. Nothing is laid out ahead of painting; the scroll range,
 /// End, Page Down and a row scrolled into view are right from the first frame, and a

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void configureShowsTheLastUsedItemFromItsFirstFrame();
     void theLauncherShowsTheLastUsedItemWhenItsListTakesTheFocus();
     void eachWindowLaysItsListOutOnce();
+    void aListFilledFromAnotherKeepsItsOwnItems();
 };
 
 // The toolkit's own list view, laying out every row, is the measure of where each key
@@ -300,6 +301,29 @@ void TestLists::eachWindowLaysItsListOutOnce()
     frmMain prepared(frmMain::Prepared{});
     prepared.Form_Load(mCycle);
     QCOMPARE(layoutsToShow(prepared, prepared.lstMainLaunch, [&prepared] { prepared.layOutListAhead(); }), 0);
+}
+
+// A window's list is filled from the one read ahead; they share their items until one
+// of them changes.
+void TestLists::aListFilledFromAnotherKeepsItsOwnItems()
+{
+    load(manyItems(3));
+    LaunchList window;
+    window.appendItemsOf(*mList);
+    QCOMPARE(window.count(), 3);
+    window.removeAt(0);
+    QVERIFY(window.append({QStringLiteral("Four"), QStringLiteral("/bin/four"), QStringLiteral("/")}));
+    mList->removeAt(2);
+    QVERIFY(mList->append({QStringLiteral("Five"), QStringLiteral("/bin/five"), QStringLiteral("/")}));
+    const auto descriptions = [](const LaunchList &list) {
+        QStringList all;
+        for (int i = 0; i < list.count(); ++i)
+            all << list.description(i);
+        return all;
+    };
+    QCOMPARE(descriptions(window), (QStringList{"Item 2", "Item 3", "Four"}));
+    QCOMPARE(descriptions(*mList), (QStringList{"Item 1", "Item 2", "Five"}));
+    QCOMPARE(window.at(2).program, QStringLiteral("/bin/four"));
 }
 
 QTEST_MAIN(TestLists)

@@ -11,9 +11,11 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void configureShowsTheLastUsedItemFromItsFirstFrame();
     void theLauncherShowsTheLastUsedItemWhenItsListTakesTheFocus();
     void eachWindowLaysItsListOutOnce();
+    void configureOpenedFromTheLauncherLaysItsListOutOnce();
     void aListFilledFromAnotherKeepsItsOwnItems();
 };
 
@@ -301,6 +304,56 @@ void TestLists::eachWindowLaysItsListOutOnce()
     frmMain prepared(frmMain::Prepared{});
     prepared.Form_Load(mCycle);
     QCOMPARE(layoutsToShow(prepared, prepared.lstMainLaunch, [&prepared] { prepared.layOutListAhead(); }), 0);
+}
+
+// Configure as the user opens it, modal over the launcher: its list's layouts counted
+// from the list's polish, before its first show, to its first frame and what the
+// toolkit had posted by then.
+void TestLists::configureOpenedFromTheLauncherLaysItsListOutOnce()
+{
+    mHome->writeIni(manyItems(LaunchList::maxCount));
+    frmMain launcher(mCycle);
+    launcher.show();
+    QVERIFY(QTest::qWaitForWindowActive(&launcher));
+    mCycle.gMainListIndex = 30000;
+
+    CountingDelegate delegate;
+    std::unique_ptr<PaintRecorder> painted;
+    struct PolishWatch final : QObject {
+        std::function<void(QListView *)> polished;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *list = qobject_cast<QListView *>(watched);
+            if (event->type() == QEvent::Polish && list && qobject_cast<frmConfigure *>(list->window()))
+                polished(list);
+            return false;
+        }
+    } watch;
+    watch.polished = [&](QListView *list) {
+        list->setItemDelegate(&delegate);
+        painted = std::make_unique<PaintRecorder>(list);
+    };
+    qApp->installEventFilter(&watch);
+    int layouts = -1;
+    bool settled = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<frmConfigure *>(QApplication::activeModalWidget());
+        if (!dialog || !painted || painted->frames.empty())
+            return;
+        if (!settled) { // once more, after what was posted by the first frame
+            QCoreApplication::sendPostedEvents();
+            settled = true;
+            return;
+        }
+        layouts = delegate.sized;
+        dialog->lstLaunchList->setItemDelegate(nullptr);
+        dialog->close();
+    });
+    poll.start(10);
+    launcher.cmdListSetup->click();
+    qApp->removeEventFilter(&watch);
+    QCOMPARE(layouts, 1);
 }
 
 // A window's list is filled from the one read ahead; they share their items until one

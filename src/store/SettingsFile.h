@@ -11,8 +11,7 @@
 
 class Init;
 
-/// ZANFOR.INI as one read found it, with the file's identity then: a later load may take it while the file is
-/// that file, unchanged.
+/// ZANFOR.INI as one read found it, with the file's identity then, by which a later load sees it unchanged.
 struct SettingsFileContents {
     QString path;
     FileIdentity identity;
@@ -25,7 +24,8 @@ struct SettingsFileContents {
 };
 
 /// Points Init1 at ZANFOR.INI [Settings] and reads it. The items are not yet in a
-/// list, so that a thread of its own may read them.
+/// list: a thread of its own may read them, and a load that is given them again later
+/// (the file unchanged) does not read the file.
 SettingsFileContents readSettingsFile(Init &Init1);
 
 /// What a save writes.

@@ -1,8 +1,8 @@
 // From the launch command to the started program running, against a bare posix_spawn
 // of the same program; both wait for the program's report file. Alternating pairs,
 // medians of each.
-#include "platform/ProcessContext.h"
-#include "platform/ShellExecute.h"
+#include "platform/launch/ProcessContext.h"
+#include "platform/launch/ShellExecute.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // the desktop: a desktop entry and a text document whose default application is the
 // probe. The first open of a process and the median of the opens after it (a
 // resident's), each until the probe's report file is there.
-#include "platform/ProcessContext.h"
-#include "platform/ShellExecute.h"
+#include "platform/launch/ProcessContext.h"
+#include "platform/launch/ShellExecute.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // the arguments say): the load against reading the same file and splitting it into
 // lines, the save against the flushed replacement of the same bytes it cannot do
 // without.
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"
@@ -59,13 +59,14 @@ void measure(int items, const QString &folder)
     const auto load = [&] {
         Init init;
         LaunchList list;
-        loadSettingsFile(init, list);
+        list.append(readSettingsFile(init).items);
         if (list.count() != items)
             std::abort();
     };
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    SettingsFileContents loaded = readSettingsFile(init);
+    list.append(std::move(loaded.items));
     const auto save = [&] {
         if (!writeSettingsFile(init, list, {std::nullopt, true, loaded.lastLoadedIndex}).ok)
             std::abort();

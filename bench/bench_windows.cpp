@@ -1,6 +1,8 @@
 // Opening the launcher and the configuration dialog with 10 and with 32,767 items on
 // the offscreen platform: from construction to the window's first paint, the list
-// already loaded (the cost of the windows alone). Medians of interleaved rounds.
+// already loaded (the cost of the windows alone), Configure with the last item the
+// last used (selected and scrolled to as it opens). Medians of interleaved rounds,
+// with the load average.
 #include "core/Cycle.h"
 #include "core/Settings.h"
 #include "core/SharedState.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -49,6 +52,13 @@ double openMs(const std::function<QWidget *()> &make)
     delete window;
     QApplication::processEvents();
     return ms;
+}
+
+void printLoad()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
 double median(std::vector<double> values)
@@ -83,9 +93,11 @@ int main(int argc, char *argv[])
         c.items = items;
         writeIni(folder + "/ZANFOR.INI", items);
         LoadSettings(c.cycle, *c.init, *c.list);
+        c.cycle.gMainListIndex = static_cast<qint16>(items - 1);
         cases.push_back(std::move(c));
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 31;
+    printLoad();
     for (int round = 0; round < rounds + 1; ++round) {
         for (Case &c : cases) {
             const double l = openMs([&] {

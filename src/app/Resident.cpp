@@ -2,12 +2,10 @@
 
 #include "app/ShowHandshake.h"
 #include "core/Cycle.h"
-#include "platform/DisplayIdentity.h"
-#include "platform/EndProgram.h"
-#include "platform/LocalSocket.h"
-#include "platform/ProcessContext.h"
-#include "platform/RuntimeFolder.h"
-#include "platform/SocketFileWatch.h"
+#include "platform/base/Base.h"
+#include "platform/display/Display.h"
+#include "platform/ipc/Ipc.h"
+#include "platform/launch/Launch.h"
 #include "ui/ADD.h"
 #include "ui/MAIN.h"
 #include "ui/WindowActivation.h"
@@ -158,7 +156,7 @@ void Resident::takeRequest(UniqueDescriptor client, ProcessContext &&asker)
     if (!mCycle)
         askServerTimeAhead(mWindow.get()); // answered while the asker is
     new ShowHandshake(
-        std::move(client), std::move(asker), mOptions.answerDelayMs,
+        std::move(client), std::move(asker), mOptions.holdAnswer,
         [this](UniqueDescriptor connection, ProcessContext &&context) {
             serve(std::move(connection), std::move(context));
         },

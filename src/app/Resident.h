@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/ShowHandshake.h"
 #include "core/SettingsReadAhead.h"
 #include "core/SettingsSnapshot.h"
 #include "core/ShowRequest.h"
-#include "platform/RequestConnections.h"
+#include "platform/ipc/Ipc.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,7 +37,8 @@ class Resident final : public QObject {
 public:
     struct Options {
         RequestLimits limits{kMaxShowRequestBytes, ZANFOR_SHOW_MAX_HELD, 5000};
-        int answerDelayMs = 0; ///< holds each answer back, for tests
+        /// Holds each answer until the test gives it (see ShowHandshake).
+        ShowHandshake::HoldAnswer holdAnswer;
         /// The socket was made by the service manager, which listens there again
         /// after us: its file stays when the resident ends.
         bool keepSocketFile = false;

@@ -1,8 +1,9 @@
 #include "app/ShowHandshake.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/Ipc.h"
 #include "show/ShowProtocol.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -14,15 +15,18 @@ constexpr QByteArrayView kGo = ZANFOR_SHOW_GO;
 
 } // namespace
 
-ShowHandshake::ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker, int answerDelayMs,
+ShowHandshake::ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker, const HoldAnswer &hold,
                              Serve serve, QObject *parent)
     : QObject(parent), mConnection(std::move(connection)), mAsker(std::move(asker)), mServe(std::move(serve))
 {
     mDeadline = new QTimer(this);
     mDeadline->setSingleShot(true);
     connect(mDeadline, &QTimer::timeout, this, [this] { finish(false); });
-    if (answerDelayMs > 0)
-        QTimer::singleShot(answerDelayMs, this, &ShowHandshake::answer);
+    if (hold)
+        hold(this, [self = QPointer<ShowHandshake>(this)] {
+            if (self)
+                self->answer();
+        });
     else
         answer();
 }

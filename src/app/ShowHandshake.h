@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProcessContext.h"
-#include "platform/UniqueDescriptor.h"
+#include "platform/base/Base.h"
+#include "platform/launch/Launch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,10 +19,13 @@ class ShowHandshake final : public QObject {
     Q_OBJECT
 public:
     using Serve = std::function<void(UniqueDescriptor connection, ProcessContext &&asker)>;
+    /// Given this hand-over (deleted once it is done) and what sends the answer, which
+    /// it calls when it likes: tests put the answer on either side of the client's
+    /// deadline with it.
+    using HoldAnswer = std::function<void(QObject *handOver, std::function<void()> answer)>;
 
-    /// Takes over connection. answerDelayMs holds the answer back (for tests that make
-    /// it cross the client's deadline).
-    ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker, int answerDelayMs, Serve serve,
+    /// Takes over connection and answers at once, or through hold when there is one.
+    ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker, const HoldAnswer &hold, Serve serve,
                   QObject *parent);
     ~ShowHandshake() override;
 

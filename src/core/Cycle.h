@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SharedState.h"
-#include "platform/ProcessContext.h"
+#include "platform/launch/Launch.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,12 +1,9 @@
 #include "core/Launching.h"
 
 #include "core/Cycle.h"
-#include "platform/DesktopOpen.h"
-#include "platform/EndProgram.h"
-#include "platform/MsgBox.h"
-#include "platform/ShellCodes.h"
-#include "platform/ShellExecute.h"
-#include "platform/TaskManagerEntry.h"
+#include "platform/base/Base.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/launch/Launch.h"
 #include "store/LaunchList.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "core/Settings.h"
 
 #include "core/Cycle.h"
-#include "platform/MsgBox.h"
-#include "platform/WindowsDirectory.h"
+#include "platform/base/Base.h"
+#include "platform/files/Files.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"
@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <utility>
 
 void nameSettingsFile(const Cycle &cycle, Init &Init1)
 {
@@ -18,35 +19,54 @@ void nameSettingsFile(const Cycle &cycle, Init &Init1)
     Init1.setSection(QStringLiteral("Settings"));
 }
 
+namespace {
+
+SettingsFileContents readNamedSettingsFile(const Cycle &cycle, Init &Init1)
+{
+    nameSettingsFile(cycle, Init1);
+    return readSettingsFile(Init1);
+}
+
+// After the shared variables are set: the message's line breaks are the cycle's.
+void sayReadFailure(const Cycle &cycle, const SettingsFileContents &contents)
+{
+    if (contents.readFailure)
+        MsgBox(QStringLiteral("The settings could not be read.") + cycle.gCRLF + *contents.readFailure,
+               MB_OK_EXCLAMATION, gMsgTitle);
+}
+
+} // namespace
+
 void LoadSettings(Cycle &cycle, Init &Init1, LaunchList &list)
 {
-    (void)LoadSettingsGiving(cycle, Init1, list);
+    SettingsFileContents contents = readNamedSettingsFile(cycle, Init1);
+    TakeLoadedSettings(cycle, contents);
+    list.append(std::move(contents.items)); // one insertion, not one per item
+    sayReadFailure(cycle, contents);
 }
 
-LoadedSettings LoadSettingsGiving(Cycle &cycle, Init &Init1, LaunchList &list)
+SettingsFileContents LoadSettingsGiving(Cycle &cycle, Init &Init1, LaunchList &list)
 {
-    cycle.gConfirmDeletes = kTrue;
-    nameSettingsFile(cycle, Init1);
-    const LoadedSettings loaded = loadSettingsFile(Init1, list);
-    TakeLoadedSettings(cycle, loaded);
-    if (loaded.readFailure)
-        MsgBox(QStringLiteral("The settings could not be read.") + cycle.gCRLF + *loaded.readFailure,
-               MB_OK_EXCLAMATION, gMsgTitle);
-    return loaded;
+    SettingsFileContents contents = readNamedSettingsFile(cycle, Init1);
+    TakeLoadedSettings(cycle, contents);
+    // A copy: the list shown is the cycle's to change. The items' text is shared.
+    list.append(LaunchList::StoredItems(contents.items));
+    sayReadFailure(cycle, contents);
+    return contents;
 }
 
-void TakeLoadedSettings(Cycle &cycle, const LoadedSettings &loaded)
+void TakeLoadedSettings(Cycle &cycle, const SettingsFileContents &contents)
 {
     cycle.gCRLF = QStringLiteral("\r\n");
     cycle.gWinDir = GetWindowsDirectory(cycle.asker.environment);
     cycle.gLastSavedIndex = -1;
     cycle.gMainListIndex = 0;
     cycle.gEditIndex = -1;
-    cycle.gTaskManager = loaded.taskManager.value_or(QString());
-    cycle.gTaskManagerGiven = loaded.taskManager.has_value();
+    cycle.gTaskManager = contents.taskManager.value_or(QString());
+    cycle.gTaskManagerGiven = contents.taskManager.has_value();
     // A missing or unreadable value keeps the safe side: ask before deleting.
-    cycle.gConfirmDeletes = loaded.confirmDeletes.value_or(kTrue);
-    cycle.gLastLoadedIndex = loaded.lastLoadedIndex;
+    cycle.gConfirmDeletes = contents.confirmDeletes.value_or(kTrue);
+    cycle.gLastLoadedIndex = contents.lastLoadedIndex;
 }
 
 Outcome SaveSettings(Cycle &cycle, Init &Init1, const LaunchList &list, qint16 confirmDeletesAtOpen)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Outcome.h"
+#include "platform/base/Base.h"
 #include "store/SettingsFile.h"
 
 #include <QtGlobal>
@@ -13,10 +13,11 @@ struct Cycle;
 /// ZANFOR.INI into them and into the (empty) launch list. A file that exists but
 /// cannot be read is said in a message box; the program then starts as without one.
 void LoadSettings(Cycle &cycle, Init &Init1, LaunchList &list);
-/// LoadSettings, giving what it read besides the list.
-LoadedSettings LoadSettingsGiving(Cycle &cycle, Init &Init1, LaunchList &list);
-/// Sets the shared variables as LoadSettings does after a read that gave loaded.
-void TakeLoadedSettings(Cycle &cycle, const LoadedSettings &loaded);
+/// LoadSettings, giving what it read to keep for a later load; the list holds a copy
+/// of its items.
+SettingsFileContents LoadSettingsGiving(Cycle &cycle, Init &Init1, LaunchList &list);
+/// Sets the shared variables as LoadSettings does after a read that gave contents.
+void TakeLoadedSettings(Cycle &cycle, const SettingsFileContents &contents);
 /// Init1 as LoadSettings sets it up: ZANFOR.INI's Settings section, in the asker's
 /// settings folder.
 void nameSettingsFile(const Cycle &cycle, Init &Init1);

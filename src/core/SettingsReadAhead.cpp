@@ -1,10 +1,12 @@
 #include "core/SettingsReadAhead.h"
 
+#include "store/Init.h"
+
 #include <thread>
 #include <utility>
 
 struct SettingsReadAhead::Reader {
-    std::optional<Read> read; // the thread's until it is joined
+    std::optional<SettingsFileContents> read; // the thread's until it is joined
     std::thread thread;
 };
 
@@ -24,28 +26,29 @@ SettingsReadAhead &SettingsReadAhead::operator=(SettingsReadAhead &&other) noexc
 
 SettingsReadAhead::~SettingsReadAhead() { (void)take(); }
 
-SettingsReadAhead SettingsReadAhead::start()
+SettingsReadAhead SettingsReadAhead::start(std::function<void()> afterRead)
 {
     SettingsReadAhead ahead;
     ahead.mReader = std::make_unique<Reader>();
     Reader *reader = ahead.mReader.get();
-    reader->thread = std::thread([reader] {
-        Read read;
-        read.contents = readSettingsFile(read.init);
-        (void)read.init.readIdentity(); // taken now, while the file is as it was read
+    reader->thread = std::thread([reader, afterRead = std::move(afterRead)] {
+        Init init;
+        SettingsFileContents read = readSettingsFile(init);
+        if (afterRead)
+            afterRead();
         reader->read = std::move(read);
     });
     return ahead;
 }
 
-std::optional<SettingsReadAhead::Read> SettingsReadAhead::take()
+std::optional<SettingsFileContents> SettingsReadAhead::take()
 {
     if (!mReader)
         return std::nullopt;
     if (mReader->thread.joinable())
         mReader->thread.join();
-    std::optional<Read> read = std::exchange(mReader->read, std::nullopt);
-    if (read && read->contents.loaded.readFailure)
+    std::optional<SettingsFileContents> read = std::exchange(mReader->read, std::nullopt);
+    if (read && read->readFailure)
         return std::nullopt;
     return read;
 }

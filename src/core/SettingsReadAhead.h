@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/Init.h"
 #include "store/SettingsFile.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,16 +10,12 @@
 /// list only once the toolkit is up, which takes longer: the two overlap.
 class SettingsReadAhead final {
 public:
-    /// What was read: the file's component, as read, and its contents.
-    struct Read {
-        Init init;
-        SettingsFileContents contents;
-    };
-
     /// Nothing read (for a start that reads as it goes).
     SettingsReadAhead();
-    /// Starts reading now.
-    static SettingsReadAhead start();
+    /// Starts reading this process's ZANFOR.INI now. afterRead, when given, runs on the
+    /// reading thread once the file is read and before the read may be taken: a change
+    /// of the file made there is, for certain, one the read did not see.
+    static SettingsReadAhead start(std::function<void()> afterRead = {});
     SettingsReadAhead(SettingsReadAhead &&) noexcept;
     /// Waits for the read this one held, which is dropped.
     SettingsReadAhead &operator=(SettingsReadAhead &&) noexcept;
@@ -27,7 +23,7 @@ public:
 
     /// Waits for the read, and gives it once; nullopt when none was started or the
     /// file could not be read (it is read again where that can be said).
-    std::optional<Read> take();
+    std::optional<SettingsFileContents> take();
 
 private:
     struct Reader;

@@ -2,76 +2,51 @@
 
 #include "core/Cycle.h"
 #include "core/Settings.h"
+#include "platform/files/Files.h"
 #include "store/Init.h"
+#include "store/LaunchList.h"
 
-#include <utility>
+namespace {
 
-void SettingsSnapshot::keepReadAhead()
+bool isTheFileAsItIs(const std::optional<SettingsFileContents> &read, const QString &path)
 {
-    std::optional<SettingsReadAhead::Read> read = mAhead.take();
-    if (!read)
-        return;
-    mPath = read->init.filePath();
-    mIdentity = read->init.readIdentity();
-    mLoaded = read->contents.loaded;
-    mList.clear();
-    mList.append(std::move(read->contents.items));
-    mAheadInit = std::move(read->init);
-    mKept = true;
+    return read && read->path == path && fileIdentityAt(path) == read->identity;
 }
 
-bool SettingsSnapshot::loadFromReadAhead(Cycle &cycle, Init &Init1, LaunchList &list, const QString &path)
-{
-    std::optional<SettingsReadAhead::Read> read = mAhead.take();
-    if (!read || read->init.filePath() != path || fileIdentityAt(path) != read->init.readIdentity())
-        return false;
-    // Straight into the window's list: a start loads once, and keeps nothing.
-    mKept = false;
-    Init1 = std::move(read->init);
-    Init1.setEnvironment(cycle.asker.environment);
-    list.append(std::move(read->contents.items));
-    TakeLoadedSettings(cycle, read->contents.loaded);
-    return true;
-}
+} // namespace
 
 void SettingsSnapshot::load(Cycle &cycle, Init &Init1, LaunchList &list)
 {
     nameSettingsFile(cycle, Init1);
     const QString path = Init1.filePath();
     const bool prefilled = std::exchange(mPrefilled, nullptr) == &list;
-    std::optional<Init> readAhead = std::exchange(mAheadInit, std::nullopt);
-    if (mKept && path == mPath && fileIdentityAt(path) == mIdentity) {
+    if (isTheFileAsItIs(mKept, path)) {
+        TakeLoadedSettings(cycle, *mKept);
+        // A copy: the list shown is the cycle's to change. The items' text is shared.
         if (!prefilled)
-            list.appendItemsOf(mList);
-        // What the read ahead read is the file as it is: a save needs not read it again.
-        if (readAhead) {
-            Init1 = std::move(*readAhead);
-            Init1.setEnvironment(cycle.asker.environment);
-        }
-        TakeLoadedSettings(cycle, mLoaded);
+            list.append(LaunchList::StoredItems(mKept->items));
         return;
     }
     if (prefilled)
         list.clear();
-    if (loadFromReadAhead(cycle, Init1, list, path))
+    mKept.reset();
+    if (std::optional<SettingsFileContents> ahead = mAhead.take(); isTheFileAsItIs(ahead, path)) {
+        // Straight into the window's list: a start loads once, and keeps nothing.
+        TakeLoadedSettings(cycle, *ahead);
+        list.append(std::move(ahead->items));
         return;
-    mKept = false;
-    mLoaded = LoadSettingsGiving(cycle, Init1, list);
-    if (mLoaded.readFailure)
-        return;
-    mPath = path;
-    mIdentity = Init1.readIdentity();
-    // A copy: the list shown is the cycle's to change. The items' text is shared.
-    mList.clear();
-    mList.appendItemsOf(list);
-    mKept = true;
+    }
+    SettingsFileContents read = LoadSettingsGiving(cycle, Init1, list);
+    if (!read.readFailure)
+        mKept = std::move(read);
 }
 
 void SettingsSnapshot::prefill(LaunchList &list)
 {
-    keepReadAhead();
+    if (std::optional<SettingsFileContents> ahead = mAhead.take())
+        mKept = std::move(ahead);
     if (!mKept || list.count() != 0)
         return;
-    list.appendItemsOf(mList);
+    list.append(LaunchList::StoredItems(mKept->items));
     mPrefilled = &list;
 }

@@ -1,24 +1,20 @@
 #pragma once
 
 #include "core/SettingsReadAhead.h"
-#include "platform/RegularFile.h"
-#include "store/Init.h"
-#include "store/LaunchList.h"
 #include "store/SettingsFile.h"
-
-#include <QString>
 
 #include <optional>
 #include <utility>
 
+class Init;
+class LaunchList;
 struct Cycle;
 
-/// A Zanfor's memory of its last load of the settings, or of their read ahead: the
-/// file's path and identity (device, inode, size, modification time to the nanosecond,
-/// who may read it), what was read and the launch list. A cycle whose file is that
-/// file, unchanged, takes them instead of reading, parsing and decoding it again; any
-/// other file, or any change of its identity, is read as a start reads it. A read that
-/// failed is not kept.
+/// A Zanfor's memory of its last load of the settings, or of their read ahead. A
+/// cycle whose file is that file, with the identity it had then (device, inode, size,
+/// modification time to the nanosecond, who may read it), takes them instead of
+/// reading, parsing and decoding it again; any other file, or any change of its
+/// identity, is read as a start reads it. A read that failed is not kept.
 class SettingsSnapshot final {
 public:
     /// Takes the settings being read ahead: the next load() or prefill() waits for
@@ -32,16 +28,7 @@ public:
     void prefill(LaunchList &list);
 
 private:
-    void keepReadAhead();
-    bool loadFromReadAhead(Cycle &cycle, Init &Init1, LaunchList &list, const QString &path);
-
     SettingsReadAhead mAhead;
-    bool mKept = false;
-    QString mPath;
-    FileIdentity mIdentity;
-    LoadedSettings mLoaded;
-    LaunchList mList;
+    std::optional<SettingsFileContents> mKept;
     const LaunchList *mPrefilled = nullptr;
-    // The file's component as the read ahead read it, for the load that takes it.
-    std::optional<Init> mAheadInit;
 };

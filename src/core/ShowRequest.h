@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProcessContext.h"
-#include "platform/UniqueDescriptor.h"
+#include "platform/base/Base.h"
+#include "platform/launch/Launch.h"
 #include "show/ShowProtocol.h"
 
 #include <QByteArray>

@@ -1,7 +1,6 @@
 #include "help/HelpFile.h"
 
-#include "platform/ProfilePath.h"
-#include "platform/RegularFile.h"
+#include "platform/files/Files.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "help/HelpRequest.h"
 
-#include "platform/RuntimeFolder.h"
-#include "platform/WaylandActivation.h"
+#include "platform/display/Display.h"
+#include "platform/ipc/Ipc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "help/HelpRequestServer.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/Ipc.h"
 
 HelpRequestServer::HelpRequestServer(RequestLimits limits, QObject *parent) : QObject(parent), mLimits(limits)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "help/HelpRequest.h"
-#include "platform/RequestConnections.h"
+#include "platform/ipc/Ipc.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "help/HelpWindow.h"
 
 #include "help/HelpAccessibility.h"
-#include "platform/RegularFile.h"
+#include "platform/files/Files.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

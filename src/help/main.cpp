@@ -6,10 +6,8 @@
 #include "help/ViewerOptions.h"
 
 #include "Version.h"
-#include "platform/DisplayCheck.h"
-#include "platform/LocalSocket.h"
-#include "platform/WaylandActivation.h"
-#include "platform/WindowTokenActivation.h"
+#include "platform/display/Display.h"
+#include "platform/ipc/Ipc.h"
 
 #include <QApplication>
 #include <QFile>

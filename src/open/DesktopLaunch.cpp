@@ -1,7 +1,7 @@
 #include "open/DesktopLaunch.h"
 
-#include "platform/ChildSetup.h"
-#include "platform/ShellCodes.h"
+#include "platform/launch/ChildSetup.h"
+#include "platform/launch/ShellCodes.h"
 
 #include <cerrno>
 #include <cstdlib>

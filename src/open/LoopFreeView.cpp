@@ -1,6 +1,6 @@
 #include "open/LoopFreeView.h"
 
-#include "platform/ApplicationFolderWalk.h"
+#include "platform/desktop/ApplicationFolderWalk.h"
 
 #include <algorithm>
 #include <cstdio>

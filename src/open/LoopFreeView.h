@@ -10,11 +10,10 @@
 /// and follows links to folders there without marking the folders it has entered: a
 /// link to "." or ".." makes that walk endless. Where our own walk had to cut (a
 /// folder reached twice, or one too deep), GIO is given a stand-in for that data
-/// folder instead: a private
-/// folder whose applications folder holds a link to each desktop entry (and file) the
-/// walk found, at the same place below it, and whose other names link to the data
-/// folder's own (mime, icons). Other data folders are left as they are; without a
-/// loop nothing changes at all.
+/// folder instead: a private folder whose applications folder holds a link to each
+/// desktop entry (and file) the walk found, at the same place below it, and whose
+/// other names link to the data folder's own (mime, icons). Other data folders are left as they are; without
+/// a loop nothing changes at all.
 ///
 /// Made before GLib reads the environment (it reads XDG_DATA_HOME and XDG_DATA_DIRS
 /// once), in this one-threaded process. The stand-ins go with this value.

@@ -1,12 +1,12 @@
 // zanfor-open: opens one document, folder or desktop entry through GIO for Zanfor
-// and reports the outcome (see platform/DesktopOpenProtocol.h). Zanfor starts it as
+// and reports the outcome (see platform/launch/DesktopOpenProtocol.h). Zanfor starts it as
 // it starts programs, so it runs in the asker's environment and GIO finds the
 // asker's default applications, desktop and data folders, as it would in the asker's
 // own fresh process. The application it starts outlives it.
 #include "open/DesktopLaunch.h"
 #include "open/LoopFreeView.h"
-#include "platform/DesktopOpenProtocol.h"
-#include "platform/ShellCodes.h"
+#include "platform/launch/DesktopOpenProtocol.h"
+#include "platform/launch/ShellCodes.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "store/Init.h"
 
-#include "platform/ProfilePath.h"
+#include "platform/files/Files.h"
 
 #include <QDir>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "platform/AskerEnvironment.h"
-#include "platform/FileReplacement.h"
-#include "platform/Outcome.h"
+#include "platform/base/Base.h"
+#include "platform/files/Files.h"
 #include "store/IniDocument.h"
 
 #include <QString>

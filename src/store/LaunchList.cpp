@@ -1,7 +1,6 @@
 #include "store/LaunchList.h"
 
 #include <algorithm>
-#include <iterator>
 
 LaunchList::Entry LaunchList::entryFromStoredValue(QString &&value)
 {
@@ -43,7 +42,7 @@ LaunchList::StoredItems LaunchList::StoredItems::fromValues(std::vector<QString>
 {
     StoredItems items;
     const std::size_t n = std::min(values.size(), std::size_t(maxCount));
-    items.mEntries.reserve(n);
+    items.mEntries.reserve(static_cast<qsizetype>(n));
     for (std::size_t i = 0; i < n; ++i)
         items.mEntries.push_back(entryFromStoredValue(std::move(values[i])));
     return items;
@@ -55,12 +54,11 @@ void LaunchList::append(StoredItems &&items)
     if (n <= 0)
         return;
     beginInsertRows({}, count(), count() + n - 1);
-    if (mItems.empty() && n == items.count()) {
+    items.mEntries.resize(n);
+    if (mItems.empty())
         mItems = std::move(items.mEntries); // one insertion, and not even a copy
-    } else {
-        mItems.insert(mItems.end(), std::make_move_iterator(items.mEntries.begin()),
-                      std::make_move_iterator(items.mEntries.begin() + n));
-    }
+    else
+        mItems.append(std::move(items.mEntries));
     endInsertRows();
 }
 
@@ -70,7 +68,10 @@ void LaunchList::appendItemsOf(const LaunchList &other)
     if (n <= 0)
         return;
     beginInsertRows({}, count(), count() + n - 1);
-    mItems.insert(mItems.end(), other.mItems.begin(), other.mItems.begin() + n);
+    if (mItems.empty() && n == other.count())
+        mItems = other.mItems; // shared until either list changes
+    else
+        mItems.append(other.mItems.first(n));
     endInsertRows();
 }
 

@@ -3,6 +3,7 @@
 #include "store/LaunchItem.h"
 
 #include <QAbstractListModel>
+#include <QList>
 
 #include <vector>
 
@@ -12,7 +13,8 @@
 ///
 /// Each item is kept as the text the settings file stores for it, with the places
 /// of its two separating commas, so that a list of thousands loads and saves
-/// without taking every item apart.
+/// without taking every item apart. Lists filled from one another share their items
+/// until one of them changes, so that filling a window's list costs nothing.
 class LaunchList final : public QAbstractListModel {
     Q_OBJECT
     struct Entry {
@@ -34,7 +36,7 @@ public:
 
     private:
         friend class LaunchList;
-        std::vector<Entry> mEntries;
+        QList<Entry> mEntries;
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -62,8 +64,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    const Entry &entry(int index) const { return mItems.at(static_cast<std::size_t>(index)); }
+    const Entry &entry(int index) const { return mItems.at(index); }
     static Entry entryFromStoredValue(QString &&value);
 
-    std::vector<Entry> mItems;
+    QList<Entry> mItems;
 };

@@ -3,8 +3,6 @@
 #include "store/Init.h"
 #include "store/LaunchList.h"
 
-#include <utility>
-
 std::optional<qint16> parseInteger16(const QString &text)
 {
     bool ok = false;
@@ -12,27 +10,20 @@ std::optional<qint16> parseInteger16(const QString &text)
     return ok ? std::optional<qint16>(value) : std::nullopt;
 }
 
-LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list)
-{
-    SettingsFileContents contents = readSettingsFile(Init1);
-    list.append(std::move(contents.items)); // one insertion, not one per item
-    return contents.loaded;
-}
-
 SettingsFileContents readSettingsFile(Init &Init1)
 {
     SettingsFileContents contents;
-    LoadedSettings &loaded = contents.loaded;
     Init1.setFileName(QStringLiteral("ZANFOR.INI"));
     Init1.setSection(QStringLiteral("Settings"));
     Init1.setKey(QStringLiteral("Taskman.exe"));
-    loaded.taskManager = Init1.find();
+    contents.taskManager = Init1.find();
     Init1.setKey(QStringLiteral("ConfirmDeletes"));
-    loaded.confirmDeletes = parseInteger16(Init1.read());
-
+    contents.confirmDeletes = parseInteger16(Init1.read());
     contents.items = LaunchList::StoredItems::fromValues(Init1.readNumbered("Launch", LaunchList::maxCount));
-    loaded.lastLoadedIndex = static_cast<qint16>(contents.items.count() - 1);
-    loaded.readFailure = Init1.readFailure();
+    contents.lastLoadedIndex = static_cast<qint16>(contents.items.count() - 1);
+    contents.readFailure = Init1.readFailure();
+    contents.path = Init1.filePath();
+    contents.identity = Init1.readIdentity(); // of the file the values above came from
     return contents;
 }
 

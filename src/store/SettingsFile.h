@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/Outcome.h"
+#include "platform/base/Base.h"
+#include "platform/files/Files.h"
 #include "store/LaunchList.h"
 
 #include <QString>
@@ -10,25 +11,21 @@
 
 class Init;
 
-/// What the start-up read of the settings file gives besides the launch list.
-struct LoadedSettings {
+/// ZANFOR.INI as one read found it, with the file's identity then, by which a later load sees it unchanged.
+struct SettingsFileContents {
+    QString path;
+    FileIdentity identity;
     std::optional<QString> taskManager;   ///< nullopt: no such key
     std::optional<qint16> confirmDeletes; ///< nullopt when missing or not a 16-bit integer
-    qint16 lastLoadedIndex = -1;
+    LaunchList::StoredItems items;        ///< Launch1, Launch2, ... up to the first missing or empty key
+    qint16 lastLoadedIndex = -1;          ///< of the last item read, -1 for none
     /// Set when the file exists but could not be read: its path and why.
     std::optional<QString> readFailure;
 };
 
-/// Points Init1 at ZANFOR.INI [Settings] and reads it; the launch list, which must be
-/// empty, gets Launch1, Launch2, ... up to the first missing or empty key.
-LoadedSettings loadSettingsFile(Init &Init1, LaunchList &list);
-
-/// What loadSettingsFile reads, the launch list's items not yet in a list: for a read
-/// made away from the windows.
-struct SettingsFileContents {
-    LoadedSettings loaded;
-    LaunchList::StoredItems items;
-};
+/// Points Init1 at ZANFOR.INI [Settings] and reads it. The items are not yet in a
+/// list: a thread of its own may read them, and a load that is given them again later
+/// (the file unchanged) does not read the file.
 SettingsFileContents readSettingsFile(Init &Init1);
 
 /// What a save writes.

@@ -1,9 +1,10 @@
 #include "ui/ADD.h"
 
-#include "platform/DesktopEntries.h"
-#include "platform/MsgBox.h"
+#include "platform/base/Base.h"
+#include "platform/desktop/Desktop.h"
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
+#include "ui/BoxAccessible.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/Twips.h"
 #include "ui/WindowActivation.h"
@@ -49,6 +50,7 @@ frmAdd::frmAdd(QWidget *parent) : QDialog(parent)
     const std::array<int, 3> labelWidths{1635, 1515, 1695};
     const std::array<int, 3> helpContexts{41016, 41017, 41018};
     std::array<QLineEdit *, 3> boxes{};
+    presentTextBoxesWhole();
     for (int i = 0; i < 3; ++i) {
         Label1[i] = new QLabel(captions[i], this);
         Label1[i]->setGeometry(twipsRect(120, 150 + 360 * i, labelWidths[i], 225));

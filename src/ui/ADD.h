@@ -15,8 +15,9 @@ class QLineEdit;
 class QPushButton;
 
 /// The item editor: shows an item in three boxes and closes with OK once the item
-/// passes its check, or with Cancel. There is at most one, created on first use (hidden, when a help request
-/// creates it for its CMDialog1) and destroyed when it closes, so each use starts from its layout.
+/// passes its check, or with Cancel. There is at most one, created on first use
+/// (hidden, when a help request creates it for its CMDialog1) and destroyed when it
+/// closes, so each use starts from its layout.
 class frmAdd final : public QDialog {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "core/Cycle.h"
 #include "core/Settings.h"
-#include "platform/MsgBox.h"
+#include "platform/base/Base.h"
 #include "store/LaunchList.h"
 #include "store/LaunchListEdits.h"
 #include "ui/ADD.h"

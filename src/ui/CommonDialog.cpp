@@ -1,7 +1,6 @@
 #include "ui/CommonDialog.h"
 
-#include "platform/HelpViewer.h"
-#include "platform/ProcessContext.h"
+#include "platform/launch/Launch.h"
 #include "ui/FileDialog.h"
 
 bool CommonDialog::Action(int action)

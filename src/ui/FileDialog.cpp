@@ -1,10 +1,10 @@
 #include "ui/FileDialog.h"
 
-#include "platform/DesktopEntries.h"
-#include "platform/ProcessContext.h"
-#include "platform/ProfilePath.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/files/Files.h"
+#include "platform/launch/Launch.h"
 
-#include "platform/PlatformDoubles.h"
+#include "platform/base/Base.h"
 #include "ui/WindowActivation.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/FrameCentring.h"
 
-#include "platform/X11Frames.h"
+#include "platform/display/Display.h"
 #include "ui/Twips.h"
 
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "core/Launching.h"
 #include "core/Settings.h"
 #include "core/SettingsSnapshot.h"
-#include "platform/EndProgram.h"
+#include "platform/base/Base.h"
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/CONFIG.h"

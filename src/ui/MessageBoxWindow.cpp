@@ -1,6 +1,6 @@
 #include "ui/MessageBoxWindow.h"
 
-#include "platform/MsgBox.h"
+#include "platform/base/Base.h"
 #include "ui/SystemColours.h"
 #include "ui/WindowActivation.h"
 #include "ui/WindowSetup.h"

@@ -1,9 +1,6 @@
 #include "ui/WindowActivation.h"
 
-#include "platform/WindowTokenActivation.h"
-#include "platform/X11Frames.h"
-#include "platform/X11MapAhead.h"
-#include "platform/X11ServerTime.h"
+#include "platform/display/Display.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,10 +1,11 @@
 #include "ui/WindowSetup.h"
 
-#include "platform/HelpViewer.h"
+#include "platform/launch/Launch.h"
 #include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
+#include "ui/UniformListView.h"
 #include "ui/WindowActivation.h"
 
 #include <QCheckBox>
@@ -174,13 +175,12 @@ private:
 
 QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext)
 {
-    auto *list = new QListView(parent);
+    auto *list = new UniformListView(parent);
     new FirstSelectionKeys(list);
     announceCurrentItemOnFocus(list);
     list->setGeometry(place);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true); // keeps a list of thousands quick to show
     list->setModel(model);
     setHelpContext(list, helpContext);
     return list;

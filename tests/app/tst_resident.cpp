@@ -2,11 +2,11 @@
 
 #include "core/Cycle.h"
 #include "core/ShowRequest.h"
-#include "platform/LocalSocket.h"
-#include "platform/MsgBox.h"
-#include "platform/PlatformDoubles.h"
-#include "platform/ProcessContext.h"
-#include "platform/RuntimeFolder.h"
+#include "platform/base/MsgBox.h"
+#include "platform/base/PlatformDoubles.h"
+#include "platform/ipc/LocalSocket.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/launch/ProcessContext.h"
 #include "show/SocketFolder.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"
@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -42,8 +43,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +240,53 @@ private:
     bool mWasThere;
 };
 
+// The answers a resident holds back: each waits here until the test gives it.
+struct HeldAnswers final {
+    struct Held {
+        QPointer<QObject> handOver;
+        std::function<void()> answer;
+    };
+    std::vector<Held> held;
+    bool answerAtOnce = false; ///< from then on, as a resident without a hold
+
+    ShowHandshake::HoldAnswer hold()
+    {
+        return [this](QObject *handOver, std::function<void()> answer) {
+            if (answerAtOnce)
+                answer();
+            else
+                held.push_back({handOver, std::move(answer)});
+        };
+    }
+};
+
+// Every launcher shown while it lives, however briefly: one that closed again at once
+// was still a launcher for its press.
+class ShownLaunchers final : public QObject {
+public:
+    ShownLaunchers() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShownLaunchers() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ShownLaunchers(const ShownLaunchers &) = delete;
+    ShownLaunchers &operator=(const ShownLaunchers &) = delete;
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<frmMain *>(watched))
+            ++count;
+        return false;
+    }
+};
+
+// Bytes sent on fd that the other end has not read yet.
+int unreadByPeer(int fd)
+{
+    int bytes = -1;
+    return ioctl(fd, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
 bool madeAtTheRoot() { return QFileInfo::exists(QStringLiteral("/") + fallbackName()); }
 
 } // namespace
@@ -260,6 +310,7 @@ private Q_SLOTS:
     void anAskerThatGoesTakesItsLauncher();
     void refusedAskersGetNothing_data();
     void refusedAskersGetNothing();
+    void onePressIsOneLauncherWhereTheDeadlinesCross_data();
     void onePressIsOneLauncherWhereTheDeadlinesCross();
     void theKeyNeverHangsOnAStoppedResident();
     void thePressThatStartsTheResidentWaitsForIt();
@@ -439,7 +490,7 @@ void TestResident::anAskerWhileOpenBringsThatOneForward()
     frmMain *open = visibleLaunchers().constFirst();
 
     const ChildRun second = startInChild([&] { return askResident(mPath, showRequest()); });
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(childHasEnded(second), 10000);
     QCOMPARE(finishChild(second, 5000), std::optional<QByteArray>(kServed));
     QCOMPARE(visibleLaunchers(), QList<frmMain *>{open});
     QVERIFY(mResident->cycleOpen());
@@ -483,54 +534,90 @@ void TestResident::refusedAskersGetNothing()
     QFETCH(QByteArray, answer);
     if (asAnotherUser && geteuid() != 0)
         QSKIP("needs root, to connect as another user");
+    HeldAnswers answers;
+    Resident::Options options;
+    options.limits.deadlineMs = 300;
+    options.holdAnswer = answers.hold();
+    startResident(mPath, options);
+    const ShownLaunchers shown;
     const ChildRun refused = startInChild([&] { return askResident(mPath, bytes, waits); },
                                           asAnotherUser ? std::optional<unsigned>(kOtherUser) : std::nullopt);
-    QTest::qWait(600); // past the deadline of 300 ms
+    if (waits) {
+        // It waits until the resident closes the connection, which it does before any
+        // answer is due.
+        QTRY_VERIFY_WITH_TIMEOUT(childHasEnded(refused), 10000);
+        QVERIFY(answers.held.empty());
+    } else {
+        // Its answer is given only once it has gone.
+        QTRY_COMPARE_WITH_TIMEOUT(answers.held.size(), std::size_t(1), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(childHasEnded(refused), 10000);
+        answers.held.front().answer();
+        QTRY_VERIFY(answers.held.front().handOver.isNull());
+    }
     QCOMPARE(finishChild(refused, 5000), std::optional<QByteArray>(answer));
-    QVERIFY(visibleLaunchers().isEmpty());
+    QCOMPARE(shown.count, 0);
     QVERIFY(!mResident->cycleOpen());
 
     // It goes on serving its own user.
+    answers.answerAtOnce = true;
     const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
     QTRY_COMPARE(visibleLaunchers().size(), 1);
     QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
     QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
 }
 
-// The resident's answer is held back to about the client's budget, so that some
-// presses have it just in time and some just too late: each press still gives one
-// launcher, the resident's or the client's own, never both and never none.
+void TestResident::onePressIsOneLauncherWhereTheDeadlinesCross_data()
+{
+    QTest::addColumn<bool>("inTime");
+    QTest::newRow("answered within the client's budget") << true;
+    QTest::newRow("answered once the client has gone its own way") << false;
+}
+
+// The resident's answer comes on one side of the client's deadline or the other: each
+// press still gives one launcher, the resident's or the client's own, never both and
+// never none.
 void TestResident::onePressIsOneLauncherWhereTheDeadlinesCross()
 {
+    QFETCH(bool, inTime);
     const ShowClient client;
-    int served = 0;
-    int fellBack = 0;
-    for (int round = 0; round < 21; ++round) {
+    // An answer given at once can still come late when a busy machine holds this test
+    // back past the client's budget: that press is then, rightly, the client's own, and
+    // another is tried.
+    bool served = false;
+    for (int round = 0; round < 5 && !served; ++round) {
+        HeldAnswers answers;
         Resident::Options options;
-        options.answerDelayMs = ZANFOR_SHOW_BUDGET_MS - 30 + 2 * round;
+        options.holdAnswer = answers.hold();
         startResident(residentSocketPath(), options);
         const int fallbacksBefore = client.fallbacks();
+        const ShownLaunchers shown;
         const std::unique_ptr<QProcess> press = client.press();
-        QVERIFY(spinUntil(
-            [&] { return !visibleLaunchers().isEmpty() || press->state() == QProcess::NotRunning; }));
-        if (!visibleLaunchers().isEmpty()) {
-            ++served;
+        QVERIFY(spinUntil([&] { return !answers.held.empty(); }));
+        QCOMPARE(answers.held.size(), std::size_t(1));
+        if (!inTime)
+            QVERIFY(spinUntil([&] { return client.fallbacks() == fallbacksBefore + 1; }));
+        answers.held.front().answer();
+        // The hand-over is done, and whatever it was to show is up.
+        QVERIFY(spinUntil([&] { return answers.held.front().handOver.isNull(); }));
+        served = shown.count > 0;
+        if (!inTime)
+            QVERIFY(!served);
+        QCOMPARE(shown.count, served ? 1 : 0);
+        QCOMPARE(visibleLaunchers().size(), served ? 1 : 0);
+        if (served) {
             QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
             QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
-            QCOMPARE(client.fallbacks(), fallbacksBefore);
         } else {
-            ++fellBack;
-            QCOMPARE(client.fallbacks(), fallbacksBefore + 1);
-            // Past the resident's answer: it shows nothing for this press.
-            QTest::qWait(40);
-            QVERIFY(visibleLaunchers().isEmpty());
+            QVERIFY(!mResident->cycleOpen());
+            QVERIFY(spinUntil([&] { return press->state() == QProcess::NotRunning; }));
         }
         QCOMPARE(press->exitCode(), 0);
+        QCOMPARE(client.fallbacks(), fallbacksBefore + (served ? 0 : 1));
         QVERIFY(!mResident->cycleOpen());
+        if (!inTime)
+            return;
     }
-    qInfo("%d presses served by the resident, %d fell back", served, fellBack);
-    // Both sides of the deadline were reached, so the crossing was among them.
-    QVERIFY(served > 0 && fellBack > 0);
+    QVERIFY(served);
 }
 
 // A resident that takes no connections (stopped, or frozen) fills its queue: every
@@ -570,6 +657,8 @@ void TestResident::thePressThatStartsTheResidentWaitsForIt()
         QCOMPARE(poll(&waiting, 1, 5000), 1);
         const std::vector<int> greeted = Resident::greetWaitingAskers(listening);
         QCOMPARE(greeted.size(), std::size_t(1));
+        // The toolkit's start, far past the client's own budget: the greeting alone keeps
+        // the press waiting.
         QTest::qWait(3 * ZANFOR_SHOW_BUDGET_MS);
         Resident::Options options;
         options.keepSocketFile = true;
@@ -625,7 +714,8 @@ void TestResident::connectionsTogetherHoldAtMostTheTotal()
         fd = connectLocalSocket(mPath, 1000).fd.release();
         QVERIFY(fd >= 0);
         QVERIFY(sendAllLocal(fd, partial, 1000));
-        QTest::qWait(50);
+        // Read before the next comes, so that the third is the one past the total.
+        QTRY_COMPARE(unreadByPeer(fd), 0);
     }
     const auto closedByResident = [](int fd) {
         char byte;

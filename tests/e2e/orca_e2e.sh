@@ -129,12 +129,17 @@ press alt+d; hear "Delete asks" '^Are you sure you want to delete the item: +Ter
 hear "and its button" '^Yes push button'
 press Escape; hear "No keeps it" '^Configure dialog'
 
-echo "3. The item editor: each box by its caption"
+echo "3. The item editor: each box by its caption, and an item's texts whole"
 press alt+a; hear "Add: the first box" '^Item Description: text'
 press Tab; hear "Tab into Path & Filename" '^Path & Filename: text'
 press Tab; hear "Tab into Working Directory" '^Working Directory: text'
 press shift+Tab; hear "back to Path & Filename" '^Path & Filename: text'
 press shift+Tab; hear "back to Item Description" '^Item Description: text'
+press Escape; hear "the editor closes" '^Configure dialog'
+press alt+c; hear "Change: the first box" '^Item Description: text'
+hear "and its whole text, selected" '^Terminal selected\.$'
+press Tab; hear "Tab into Path & Filename" '^Path & Filename: text'
+hear "and its whole path" "^$WORK/missing-terminal selected\\.\$"
 press Escape; hear "the editor closes" '^Configure dialog'
 press Escape; hear "Configure closes" '^Zanfor dialog'
 press Escape

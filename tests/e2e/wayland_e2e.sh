@@ -2,7 +2,9 @@
 # Runs the real binaries as Wayland clients of weston, with no X display in their
 # environment: the headless backend shows that the launcher maps its window, and
 # weston's X11 backend, nested in a private Xvfb, passes real key events through,
-# to a launcher started cold and to those of a resident Zanfor.
+# to a launcher started cold and to those of a resident Zanfor; weston offers no
+# activation protocol, so a dialog closing after another window had the keyboard gives
+# it back to its parent by mapping the parent afresh.
 # usage: wayland_e2e.sh ZANFOR_BINARY HELP_BINARY PROBE_BINARY ZANFOR_SHOW_BINARY
 set -euo pipefail
 ZANFOR=$1
@@ -20,9 +22,9 @@ printf '[Settings]\nTaskman.exe=%s\nLaunch1=Probe,%s,%s\n' "$PROBE" "$PROBE" "$W
     > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
-require weston Xvfb openbox xdotool xwininfo
+require weston weston-flower Xvfb openbox xdotool xwininfo
 cleanup() {
-    kill "${ZPID:-}" "${RPID:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true
+    kill "${ZPID:-}" "${RPID:-}" "${OTHER:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true
     stop_x_session
     rm -rf "$WORK"
 }
@@ -162,5 +164,40 @@ keyboard_entered 3
 xdotool key Escape
 expect_exit 0
 kill -0 "$RPID" || fail "the resident did not outlive its launchers"
+
+echo "5. Nested, through a resident: Configure, brought back by a press after another window had the"
+echo "   keyboard, gives the launcher the keyboard when it closes"
+# focused_title: the title of the resident's window that has the keyboard, from the
+# trace (a surface's latest toplevel and title; the last enter or leave); empty when
+# none of its windows has it.
+focused_title() {
+    awk '
+        function object(kind) { match($0, kind "@[0-9]+"); return substr($0, RSTART, RLENGTH) }
+        /-> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ { x = object("xdg_surface"); surface_of[x] = object("wl_surface") }
+        /-> xdg_surface@[0-9]+\.get_toplevel\(/ { toplevel_of[object("xdg_toplevel")] = surface_of[object("xdg_surface")] }
+        /-> xdg_toplevel@[0-9]+\.set_title\(/ {
+            t = $0; sub(/.*set_title\("/, "", t); sub(/"\).*/, "", t); title[toplevel_of[object("xdg_toplevel")]] = t }
+        /wl_keyboard@[0-9]+\.enter\(/ { sub(/^.*wl_keyboard@[0-9]+\.enter\(/, ""); focus = object("wl_surface") }
+        /wl_keyboard@[0-9]+\.leave\(/ { focus = "" }
+        END { if (focus != "") print title[focus] }' "$WORK/trace"
+}
+until_focused() {
+    for _ in $(seq 200); do [ "$(focused_title)" = "$1" ] && return 0; sleep 0.05; done
+    return 1
+}
+ask
+until_focused Zanfor || fail "the launcher did not get the keyboard (it is on '$(focused_title)')"
+xdotool key alt+o
+until_focused Configure || fail "Configure did not open with the keyboard"
+env -u DISPLAY WAYLAND_DISPLAY=wayland-nested weston-flower >/dev/null 2>&1 & OTHER=$!
+until_focused "" || fail "the other window did not get the keyboard"
+status=0
+WAYLAND_DISPLAY=wayland-nested timeout 5 env -u DISPLAY "$SHOW" >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the press over Configure ended with $status"
+until_focused Configure || fail "Configure did not come back with the keyboard"
+xdotool key Escape
+until_focused Zanfor || fail "closing Configure left the keyboard on '$(focused_title)' (empty: another window)"
+xdotool key Escape
+expect_exit 0
 
 echo "PASS"

@@ -2,7 +2,7 @@
 // same answer as at once and never more than the limit kept; a request written and
 // then parsed, whole or in pieces, must give back the same fields.
 #include "help/HelpRequest.h"
-#include "platform/WaylandActivation.h"
+#include "platform/display/WaylandActivation.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "help/HelpFile.h"
 #include "help/HelpRequest.h"
 #include "help/HelpWindow.h"
-#include "platform/RegularFile.h"
+#include "platform/files/RegularFile.h"
 
 #include "support/TestHome.h"
 

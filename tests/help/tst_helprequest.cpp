@@ -1,6 +1,6 @@
 #include "help/HelpRequest.h"
 #include "help/ViewerOptions.h"
-#include "platform/WaylandActivation.h"
+#include "platform/display/WaylandActivation.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "help/HelpRequest.h"
 #include "help/HelpRequestServer.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/LocalSocket.h"
 
 #include "support/ChildProcess.h"
 #include "support/TestHome.h"
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTest>
 
 #include <cerrno>
@@ -91,35 +92,39 @@ bool ownViewerListensAt(const QString &path, int timeoutMs)
     return false;
 }
 
+// What the test sends the listener below once the case is over.
+constexpr QByteArrayView kCaseOver = "the case is over\n";
+
 // A listener of another user: it takes every connection and counts them and what
-// arrives on them, until none has come for two seconds; it returns "connections bytes".
+// arrives on them, until one says kCaseOver (not counted); it returns "connections
+// bytes". The connections come in the order they were made, so that one comes last.
 QByteArray countWhatArrives(int listening)
 {
     if (listen(listening, 16) != 0)
         return "listen failed";
     qint64 connections = 0, received = 0;
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 2000) {
+    for (;;) {
         pollfd wait{listening, POLLIN, 0};
-        if (poll(&wait, 1, 100) <= 0)
-            continue;
+        if (poll(&wait, 1, 30000) <= 0)
+            return "the case never ended";
         const int fd = accept(listening, nullptr, nullptr);
         if (fd < 0)
             continue;
-        ++connections;
+        QByteArray arrived;
         char buffer[4096];
         pollfd more{fd, POLLIN, 0};
-        while (poll(&more, 1, 300) > 0) {
+        while (poll(&more, 1, 1000) > 0) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n <= 0)
                 break;
-            received += n;
+            arrived.append(buffer, n);
         }
         close(fd);
-        idle.restart();
+        if (arrived == kCaseOver)
+            return QByteArray::number(connections) + ' ' + QByteArray::number(received);
+        ++connections;
+        received += arrived.size();
     }
-    return QByteArray::number(connections) + ' ' + QByteArray::number(received);
 }
 
 sockaddr_un addressOf(const QString &path)
@@ -233,21 +238,32 @@ void TestHelpServer::anotherUsersRequestIsRefused()
     chmod(QFile::encodeName(path).constData(), 0777);
     QSignalSpy received(&server, &HelpRequestServer::requestReceived);
 
-    const auto sendAs = [&](std::optional<unsigned> user) {
+    // The child sends its request and waits until the server has closed the
+    // connection: the server has then done all it will with it.
+    const auto sendAs = [&](std::optional<unsigned> user, const HelpRequest &request) {
         const ChildRun child = startInChild(
             [&] {
                 const int fd = connectLocalSocket(path, 1000).fd.release();
-                return QByteArray(fd >= 0 && sendAllLocal(fd, kRequest.encode(), 1000) ? "sent" : "failed");
+                if (fd < 0 || !sendAllLocal(fd, request.encode(), 1000))
+                    return QByteArray("failed");
+                pollfd end{fd, POLLIN, 0};
+                char byte;
+                return QByteArray(poll(&end, 1, 10000) == 1 && receiveLocal(fd, &byte, 1) <= 0 ? "closed"
+                                                                                               : "left open");
             },
             user);
-        QTest::qWait(300); // the server accepts while the child runs
+        // The server takes the connection while the child runs; one that never ends is
+        // killed, and gives nothing.
+        (void)QTest::qWaitFor([&] { return childHasEnded(child); }, 15000);
         return finishChild(child, 5000);
     };
-    QCOMPARE(sendAs(kOtherUser), std::optional<QByteArray>("sent"));
-    QTest::qWait(200);
+    HelpRequest another = kRequest;
+    another.title = QStringLiteral("Another user's");
+    QCOMPARE(sendAs(kOtherUser, another), std::optional<QByteArray>("closed"));
     QCOMPARE(received.size(), 0);
-    QCOMPARE(sendAs(std::nullopt), std::optional<QByteArray>("sent"));
+    QCOMPARE(sendAs(std::nullopt, kRequest), std::optional<QByteArray>("closed"));
     QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).value<HelpRequest>(), kRequest);
 }
 
 void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
@@ -256,6 +272,17 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     HelpRequestServer server({kMaxHelpRequestBytes, HelpRequestServer::kLimits.maxTotalBytes, 5000, 50});
     QVERIFY(server.listen(socketIn(home)));
     QSignalSpy received(&server, &HelpRequestServer::requestReceived);
+
+    // Written after the request: once the loop has seen it, it has had a pass in which
+    // the listening socket was ready too, so the server has tried to take the connection.
+    int marker[2];
+    QCOMPARE(pipe(marker), 0);
+    bool markerSeen = false;
+    QSocketNotifier markerWatch(marker[0], QSocketNotifier::Read);
+    connect(&markerWatch, &QSocketNotifier::activated, this, [&] {
+        markerSeen = true;
+        markerWatch.setEnabled(false);
+    });
 
     rlimit old{};
     getrlimit(RLIMIT_NOFILE, &old);
@@ -271,7 +298,8 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     const sockaddr_un address = addressOf(socketIn(home));
     QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
     QVERIFY(sendAllLocal(client, kRequest.encode(), 1000));
-    QTest::qWait(300); // the server tries, and fails, to take it
+    QCOMPARE(write(marker[1], "x", 1), ssize_t(1));
+    QTRY_VERIFY(markerSeen);
     QCOMPARE(received.size(), 0);
 
     for (const int fd : held)
@@ -279,6 +307,8 @@ void TestHelpServer::keepsListeningWhenDescriptorsRunOut()
     setrlimit(RLIMIT_NOFILE, &old);
     QTRY_COMPARE(received.size(), 1);
     close(client);
+    close(marker[0]);
+    close(marker[1]);
     // Still listening: the next request is served too.
     closeLocalSocket(sendInPieces(socketIn(home), kRequest.encode(), 4096, 0));
     QTRY_COMPARE(received.size(), 2);
@@ -331,6 +361,7 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
     const QString temporary = home.path() + QStringLiteral("/tmp");
     QDir().mkpath(temporary);
     ChildRun planted;
+    QString plantedAt = ownSocket;
     if (sharedRuntimeFolder) {
         // Like /tmp: anyone may make a name there, and someone did.
         runtime = home.path() + QStringLiteral("/shared");
@@ -338,9 +369,9 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
         chmod(QFile::encodeName(home.path()).constData(), 0755);
         chmod(QFile::encodeName(runtime).constData(), 01777);
         ownSocket = temporary + QStringLiteral("/zanfor-%1/zanfor-help.socket").arg(geteuid());
-        const QString path = runtime + QStringLiteral("/zanfor-help.socket");
-        planted = startInChild([path] { return countWhatArrives(boundSocket(path)); }, kOtherUser);
-        QVERIFY(otherUserListensAt(path));
+        plantedAt = runtime + QStringLiteral("/zanfor-help.socket");
+        planted = startInChild([plantedAt] { return countWhatArrives(boundSocket(plantedAt)); }, kOtherUser);
+        QVERIFY(otherUserListensAt(plantedAt));
     } else {
         // Bound by us, listening as the other user: the connection names that user.
         const int fd = boundSocket(ownSocket);
@@ -349,6 +380,11 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
         close(fd);
         QVERIFY(otherUserListensAt(ownSocket));
     }
+
+    // The listener stays reachable through a link of its own when the viewer takes the
+    // name for a socket of its own.
+    const QString listenerLink = home.path() + QStringLiteral("/planted-listener");
+    QCOMPARE(link(QFile::encodeName(plantedAt).constData(), QFile::encodeName(listenerLink).constData()), 0);
 
     QProcess viewer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -360,7 +396,12 @@ void TestHelpServer::anotherUsersSocketIsNeverUsed()
     QVERIFY(ownViewerListensAt(ownSocket, 10000));
     QCOMPARE(viewer.state(), QProcess::Running);
     viewer.kill();
-    viewer.waitForFinished(5000);
+    QVERIFY(viewer.waitForFinished(5000));
+    // All the viewer did has reached the listener before this.
+    const int over = connectLocalSocket(listenerLink, 1000).fd.release();
+    QVERIFY(over >= 0);
+    QVERIFY(sendAllLocal(over, kCaseOver.toByteArray(), 1000));
+    closeLocalSocket(over);
 
     // Nothing of the request reached the other user. Through a shared folder the
     // viewer never even connected (only our own check did); in our own folder it

@@ -1,5 +1,5 @@
-#include "platform/DesktopEntries.h"
-#include "platform/TaskManagerEntry.h"
+#include "platform/desktop/DesktopEntries.h"
+#include "platform/desktop/TaskManagerEntry.h"
 
 #include <QDir>
 #include <QFile>

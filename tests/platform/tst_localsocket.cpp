@@ -1,5 +1,5 @@
-#include "platform/LocalSocket.h"
-#include "platform/RequestConnections.h"
+#include "platform/ipc/LocalSocket.h"
+#include "platform/ipc/RequestConnections.h"
 
 #include <QDir>
 #include <QTemporaryDir>

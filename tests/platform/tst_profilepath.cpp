@@ -1,4 +1,4 @@
-#include "platform/ProfilePath.h"
+#include "platform/files/ProfilePath.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "platform/SocketActivation.h"
+#include "platform/ipc/SocketActivation.h"
 
-#include "platform/LocalSocket.h"
+#include "platform/ipc/LocalSocket.h"
 
 #include "support/ChildProcess.h"
 

@@ -1,4 +1,4 @@
-#include "platform/WaylandActivation.h"
+#include "platform/display/WaylandActivation.h"
 
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-activation-v1-server-protocol.h"

@@ -25,6 +25,14 @@ LaunchItem numbered(int n)
     return {QStringLiteral("Item %1").arg(n), QStringLiteral("/bin/p%1").arg(n), QStringLiteral("/d")};
 }
 
+// Reads the file into list as a load does; the items stay in what it gives too.
+SettingsFileContents readInto(Init &init, LaunchList &list)
+{
+    SettingsFileContents read = readSettingsFile(init);
+    list.append(LaunchList::StoredItems(read.items));
+    return read;
+}
+
 // Saves the way the configuration dialog's OK does, with the list changed.
 Outcome saveChangedList(Cycle &cycle, Init &init, const LaunchList &list)
 {
@@ -130,7 +138,7 @@ void TestSettingsFile::loadStopsAtFirstMissingOrEmptyKey()
         home.writeIni(file);
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    const SettingsFileContents loaded = readInto(init, list);
     QStringList got;
     for (int i = 0; i < list.count(); ++i)
         got << list.at(i).description;
@@ -162,7 +170,7 @@ void TestSettingsFile::confirmDeletesIsA16BitInteger()
     home.writeIni("[Settings]\nTaskman.exe=top\n" + line + "\n");
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    const SettingsFileContents loaded = readInto(init, list);
     QCOMPARE(loaded.taskManager, QStringLiteral("top"));
     QCOMPARE(loaded.confirmDeletes.value_or(99), expected);
 }
@@ -173,7 +181,7 @@ void TestSettingsFile::loadStopsAt32767Items()
     home.writeIni("[Settings]\n" + launchLines(1, LaunchList::maxCount + 2));
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    const SettingsFileContents loaded = readInto(init, list);
     QCOMPARE(list.count(), LaunchList::maxCount);
     QCOMPARE(loaded.lastLoadedIndex, qint16(32766));
     QVERIFY(!list.append(numbered(0)));
@@ -216,7 +224,7 @@ void TestSettingsFile::saveWritesAndDeletesLaunchKeys()
         home.writeIni(before);
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    const SettingsFileContents loaded = readInto(init, list);
     for (int i = 0; i < removeFromFront; ++i)
         list.removeAt(0);
     for (int i = 1; i <= add; ++i)
@@ -247,7 +255,7 @@ void TestSettingsFile::laterSaveDeletesWhatAnEarlierSaveWrote()
 
     Init fresh;
     LaunchList reloaded;
-    loadSettingsFile(fresh, reloaded);
+    readInto(fresh, reloaded);
     QCOMPARE(reloaded.count(), 3);
 }
 
@@ -292,7 +300,7 @@ void TestSettingsFile::keysThisRunNeverLoadedStay()
     QCOMPARE(home.readIni(), after);
     Init fresh;
     LaunchList reloaded;
-    loadSettingsFile(fresh, reloaded);
+    readInto(fresh, reloaded);
     QCOMPARE(reloaded.count(), loadedNextTime);
 }
 
@@ -303,7 +311,7 @@ void TestSettingsFile::onlyWhatIsAskedIsWritten()
     home.writeIni(before);
     Init init;
     LaunchList list;
-    const LoadedSettings loaded = loadSettingsFile(init, list);
+    const SettingsFileContents loaded = readInto(init, list);
     QVERIFY(writeSettingsFile(init, list, {std::nullopt, false, loaded.lastLoadedIndex}).ok);
     QCOMPARE(home.readIni(), before);
     QVERIFY(writeSettingsFile(init, list, {qint16(0), false, loaded.lastLoadedIndex}).ok);

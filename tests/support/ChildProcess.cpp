@@ -42,6 +42,13 @@ ChildRun startInChild(const std::function<QByteArray()> &work, std::optional<uns
     return {child, fds[0]};
 }
 
+bool childHasEnded(const ChildRun &child)
+{
+    // Its end of the pipe closes with it; what it wrote is still there to be read.
+    pollfd ended{child.output, 0, 0};
+    return child.pid < 0 || (poll(&ended, 1, 0) == 1 && (ended.revents & POLLHUP));
+}
+
 std::optional<QByteArray> finishChild(ChildRun child, int timeoutMs)
 {
     if (child.pid < 0)

@@ -22,6 +22,9 @@ struct ChildRun {
 };
 /// Starts work in a forked child (as asUser, when set) and returns at once.
 ChildRun startInChild(const std::function<QByteArray()> &work, std::optional<unsigned> asUser = std::nullopt);
+/// Whether the child has ended, without waiting: to wait for it with a deadline while
+/// the event loop runs (for a server in this process that the child talks to).
+bool childHasEnded(const ChildRun &child);
 /// What the child's work returned, or nullopt as runInChild says.
 std::optional<QByteArray> finishChild(ChildRun child, int timeoutMs);
 

@@ -1,6 +1,6 @@
 #include "support/Doubles.h"
 
-#include "platform/PlatformDoubles.h"
+#include "platform/base/PlatformDoubles.h"
 
 Doubles::Doubles()
 {

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/FileReplacementStage.h"
+#include "platform/base/FileReplacementStage.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProcessContext.h"
+#include "platform/launch/ProcessContext.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

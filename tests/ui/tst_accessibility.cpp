@@ -79,6 +79,8 @@ private Q_SLOTS:
     void configureTree();
     void editorTree();
     void captionsLabelTheirControls();
+    void boxTextIsOneRun_data();
+    void boxTextIsOneRun();
 };
 
 void TestAccessibility::init()
@@ -172,6 +174,48 @@ void TestAccessibility::captionsLabelTheirControls()
     QLineEdit *const fields[]{editor.txtDesc, editor.txtFilename, editor.txtDir};
     for (int i = 0; i < 3; ++i)
         QVERIFY2(labels(editor.Label1[i], fields[i]), qPrintable(editor.Label1[i]->text()));
+    frmAdd::unload();
+}
+
+void TestAccessibility::boxTextIsOneRun_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a word") << QStringLiteral("Terminal");
+    QTest::newRow("a path") << QStringLiteral("/usr/bin/xterm");
+    QTest::newRow("one character") << QStringLiteral("x");
+    QTest::newRow("empty") << QString();
+}
+
+// A reader speaks a box run by run: each offset's run must cover the whole text, or the
+// last character is lost ("Termina selected." for "Terminal").
+void TestAccessibility::boxTextIsOneRun()
+{
+    QFETCH(QString, text);
+    frmAdd &editor = frmAdd::form(mCycle);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.txtDesc->setText(text);
+    editor.txtDesc->selectAll();
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(editor.txtDesc);
+    QVERIFY(box && box->textInterface());
+    QAccessibleTextInterface *boxText = box->textInterface();
+    const int count = int(text.size());
+    QCOMPARE(boxText->characterCount(), count);
+    for (int offset = 0; offset <= count; ++offset) {
+        int start = -1, end = -1;
+        boxText->attributes(offset, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, count));
+    }
+    QCOMPARE(boxText->text(0, count), text);
+    QCOMPARE(box->text(QAccessible::Value), text);
+    if (count > 0) {
+        int start = -1, end = -1;
+        boxText->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, count));
+        QCOMPARE(boxText->text(start, end), text);
+    }
+    QVERIFY(box->state().editable);
+    QCOMPARE(box->role(), QAccessible::EditableText);
     frmAdd::unload();
 }
 

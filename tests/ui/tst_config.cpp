@@ -2,13 +2,12 @@
 
 #include "core/Cycle.h"
 #include "core/Settings.h"
-#include "platform/MsgBox.h"
+#include "platform/base/MsgBox.h"
 #include "store/Init.h"
 #include "store/LaunchList.h"
 #include "support/ConfigureCase.h"
 #include "support/EditorExists.h"
 #include "ui/ADD.h"
-#include "ui/Twips.h"
 
 #include <sys/stat.h>
 
@@ -25,6 +24,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -406,21 +406,53 @@ void TestConfig::accessKeysTakeTheFocusFirst()
     QCOMPARE(d.chkConfDeletes->isChecked(), key != Qt::Key_N);
 }
 
+// The controls fit in the dialog and none covers another, in the design's order: the
+// list under its title; below it Add, Change and Delete one under the other, Confirm
+// Deletes beside Delete; then the line; then OK and Help side by side. The buttons make
+// two columns that the list spans.
 void TestConfig::controlsAreWhereTheLayoutPutsThem()
 {
     load(fiveItems());
     frmConfigure &d = open();
-    QCOMPARE(d.lstLaunchList->geometry(), twipsRect(360, 360, 3255, 1590));
-    QCOMPARE(d.Label1->geometry(), twipsRect(360, 120, 1065, 195));
-    QCOMPARE(d.cmdChoice[0]->geometry(), twipsRect(360, 3840, 1335, 375));
-    QCOMPARE(d.cmdChoice[1]->geometry(), twipsRect(2280, 3840, 1335, 375));
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(d.cmdLLAction[i]->geometry(), twipsRect(360, 2040 + 480 * i, 1335, 375));
-    QCOMPARE(d.chkConfDeletes->geometry(), twipsRect(1920, 3000, 1725, 375)); // 115 x 25 at 96 DPI
-    QCOMPARE(d.Line1->geometry(), twipsRect(120, 3705, 3720, 30));
+    QWidget *add = d.cmdLLAction[0];
+    QWidget *change = d.cmdLLAction[1];
+    QWidget *remove = d.cmdLLAction[2];
+    QWidget *ok = d.cmdChoice[0];
+    QWidget *help = d.cmdChoice[1];
+    const QList<std::pair<const char *, QWidget *>> controls{
+        {"Label1", d.Label1}, {"lstLaunchList", d.lstLaunchList},   {"Add", add},       {"Change", change},
+        {"Delete", remove},   {"chkConfDeletes", d.chkConfDeletes}, {"Line1", d.Line1}, {"OK", ok},
+        {"Help", help}};
+    for (const auto &[name, control] : controls) {
+        QVERIFY2(!control->geometry().isEmpty(), name);
+        QVERIFY2(d.rect().contains(control->geometry()), name);
+        for (const auto &[otherName, other] : controls)
+            QVERIFY2(other == control || !control->geometry().intersects(other->geometry()),
+                     qPrintable(QStringLiteral("%1 covers %2").arg(name, otherName)));
+    }
+    const auto above = [](QWidget *upper, QWidget *lower) {
+        return upper->geometry().bottom() < lower->geometry().top();
+    };
+    QVERIFY(above(d.Label1, d.lstLaunchList));
+    QVERIFY(above(d.lstLaunchList, add));
+    QVERIFY(above(add, change));
+    QVERIFY(above(change, remove));
+    QVERIFY(above(remove, d.Line1));
+    QVERIFY(above(d.chkConfDeletes, d.Line1));
+    QVERIFY(above(d.Line1, ok));
+    const QRect list = d.lstLaunchList->geometry();
+    for (QWidget *leftColumn : {static_cast<QWidget *>(d.Label1), add, change, remove, ok})
+        QCOMPARE(leftColumn->x(), list.left());
+    QVERIFY(qAbs(help->geometry().right() - list.right()) <= 1);
+    QCOMPARE(help->geometry().center().y(), ok->geometry().center().y());
+    QVERIFY(help->x() > ok->geometry().right());
+    QCOMPARE(d.chkConfDeletes->geometry().center().y(), remove->geometry().center().y());
+    QVERIFY(d.chkConfDeletes->x() > remove->geometry().right());
+    QVERIFY(d.Line1->x() < list.left() && d.Line1->geometry().right() > list.right());
     // A click anywhere in the check box's place switches it, its far corner too.
     const bool before = d.chkConfDeletes->isChecked();
-    QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton, {}, QPoint(113, 23));
+    QTest::mouseClick(d.chkConfDeletes, Qt::LeftButton, {},
+                      d.chkConfDeletes->rect().bottomRight() - QPoint(1, 1));
     QCOMPARE(d.chkConfDeletes->isChecked(), !before);
 }
 

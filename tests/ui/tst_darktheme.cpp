@@ -1,6 +1,6 @@
 // Under a dark desktop theme every window keeps its own colours, so each text reads
 // against what it is drawn on. Measured in the drawn pixels, as a user sees them.
-#include "platform/MsgBox.h"
+#include "platform/base/MsgBox.h"
 #include "support/ConfigureCase.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"

@@ -1,4 +1,4 @@
-#include "platform/ProcessContext.h"
+#include "platform/launch/ProcessContext.h"
 #include "ui/FileDialog.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,0 @@
-#include "platform/PlatformDoubles.h"
-
-PlatformDoubles &platformDoubles()
-{
-    static PlatformDoubles doubles;
-    return doubles;
-}

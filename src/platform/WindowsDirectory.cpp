@@ -1,5 +1,0 @@
-#include "platform/WindowsDirectory.h"
-
-#include "platform/ProfilePath.h"
-
-QString GetWindowsDirectory(const AskerEnvironment &environment) { return homeDirectory(environment); }

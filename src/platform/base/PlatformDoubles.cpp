@@ -1,0 +1,7 @@
+#include "platform/base/PlatformDoubles.h"
+
+PlatformDoubles &platformDoubles()
+{
+    static PlatformDoubles doubles;
+    return doubles;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+class QRect;
+class QWindow;
+
+/// The toolkit maps a window only after its widgets' own show work, and after it has
+/// set the window's size hints again and read its state property back, a round trip.
+/// A window manager that takes the window on needs of all that only what is on the
+/// window already (its size hints) and three things: its place, the window it is a
+/// transient of and the time of the user's action. mapAhead sets those three and
+/// maps the window at once; the toolkit's show that follows finds it mapped, and
+/// what it repeats comes after the map.
+///
+/// What mapAhead needs to know of the window is asked for by readAheadForMap, whose
+/// answers are there by the show when it is called on the request; else mapAhead
+/// asks itself.
+void readAheadForMap(xcb_connection_t *connection, uint32_t window);
+/// native: a hidden window's created native window; place: where it is to be shown;
+/// time: the server's time of the user's action, 0 for none known.
+void mapAhead(QWindow *native, const QRect &place, xcb_connection_t *connection, uint32_t time);

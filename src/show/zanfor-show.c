@@ -117,15 +117,14 @@ static int send_all(int fd, const char *bytes, size_t size, const int *descripto
 }
 
 /* Reads one line into line (NUL-ended) by deadline (-1: none), from what has come
- * into reply; 0 when it did not come. What has come already is taken without a poll:
- * a reply that is there costs one receive. */
+ * into reply; 0 when it did not come. */
 static int read_line(int fd, struct zanfor_show_reply *reply, char *line, size_t size, long long deadline)
 {
     while (!zanfor_show_take_line(reply, line, size)) {
+        if (!wait_for(fd, POLLIN, deadline))
+            return 0;
         const ssize_t n = zanfor_show_receive(reply, fd);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-            return 0;
-        if (n < 0 && errno == EAGAIN && !wait_for(fd, POLLIN, deadline))
             return 0;
     }
     return 1;

@@ -350,6 +350,14 @@ expect_exit_0
 
 echo "R4. Idle, the resident uses no CPU"
 cpu() { awk '{ print $14 + $15 }' "/proc/$RPID/stat"; }
+# The launcher's end is followed by the next one's preparing: idle once half a second
+# passes without a tick (within 15 s), and then for ten seconds.
+settled=""
+for _ in $(seq 30); do
+    before=$(cpu); sleep 0.5
+    [ "$(cpu)" = "$before" ] && { settled=1; break; }
+done
+[ -n "$settled" ] || fail "the resident did not come to rest after its launcher ended"
 before=$(cpu); sleep 10; after=$(cpu)
 [ "$before" = "$after" ] || fail "the idle resident used $((after - before)) ticks in 10 s"
 

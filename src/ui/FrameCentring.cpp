@@ -16,14 +16,6 @@
 
 namespace {
 
-// One window manager frames every window of a program alike: the last frame it told
-// of is the best guess for a window it will not tell of before the map.
-QMargins &lastFrame()
-{
-    static QMargins margins;
-    return margins;
-}
-
 xcb_connection_t *xConnection()
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -73,9 +65,59 @@ void place(QWidget *window, const QRect &screen, const QMargins &frame)
     window->setGeometry(QRect(client, window->size()));
 }
 
-// For a window manager that tells the frame only once the window is mapped (kwin_x11,
-// awesome), and only until one frame of theirs has been seen: watches the shown window
-// until its frame is known and moves it by what is left, once, then goes. The frame
+// For a window manager that does not tell the frame before the map (fluxbox, kwin_x11,
+// awesome): the window is centred as if it had no frame, and the window manager is
+// asked to centre the frame on it as it places it (win_gravity Center). The toolkit
+// writes its own gravity into the hints in the very call that maps the window, so the
+// hints are rewritten between that call and the window manager's reading of them:
+// the server is held for this program from the show to just after the map.
+class CentreGravityAtMap final : public QObject {
+public:
+    explicit CentreGravityAtMap(QWidget *window) : QObject(window), mWindow(window)
+    {
+        window->installEventFilter(this);
+        if (window->isVisible()) // asked from the window's own show event
+            hold();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            hold();
+        else if (event->type() == QEvent::ShowToParent) // sent once the window is mapped
+            release();
+        return false;
+    }
+
+private:
+    void hold()
+    {
+        if (mHeld)
+            return;
+        mHeld = true;
+        holdServer(xConnection());
+        // Never held beyond this turn of the event loop, whatever the show did.
+        QTimer::singleShot(0, this, [this] { release(); });
+    }
+
+    void release()
+    {
+        if (!mHeld)
+            return;
+        askCentreGravity(xConnection(), static_cast<uint32_t>(mWindow->winId()));
+        releaseServer(xConnection());
+        mWindow->removeEventFilter(this);
+        deleteLater();
+        mHeld = false;
+    }
+
+    QWidget *mWindow;
+    bool mHeld = false;
+};
+
+// Should the window manager not keep to the gravity: watches the shown window until
+// its frame is known and moves it by what is left, once, then goes. The frame
 // comes as a property of the window manager's, which the toolkit turns into no event
 // of the window's: besides the window's own events, a short timer looks.
 class FrameWatch final : public QObject {
@@ -137,7 +179,6 @@ private:
                 stop(); // no frame: nothing to correct
             return;
         }
-        lastFrame() = *frame;
         const QRect screen = screenOf(mWindow);
         const QRect client = mWindow->geometry();
         const QPoint offset = screen.center() - client.marginsAdded(*frame).center();
@@ -170,9 +211,9 @@ void centreFrameOnScreen(QWidget *window)
     if (screen.isEmpty())
         return;
     const std::optional<QMargins> known = frameBeforeMap(window);
-    if (known)
-        lastFrame() = *known;
-    place(window, screen, known.value_or(lastFrame()));
-    if (!known && xConnection())
-        new FrameWatch(window);
+    place(window, screen, known.value_or(QMargins()));
+    if (known || !xConnection())
+        return;
+    new CentreGravityAtMap(window);
+    new FrameWatch(window);
 }

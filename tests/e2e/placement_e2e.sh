@@ -92,17 +92,23 @@ one_cycle() {
     wait "$ZPID" || fail "zanfor ended with $?"
 }
 
+# awesome's stock rules (awful.rules: placement = no_overlap + no_offscreen) move every
+# window that would overlap another visible window to free space as they manage it; no
+# hint exempts it (USPosition and PPosition only while awesome starts). Under awesome
+# the launcher alone is sampled.
+DIALOGS=yes
+[ "$MANAGER" != awesome ] || DIALOGS=no
 FAILED=0
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$INI"
 MODE=cold LAUNCHER=$ZANFOR
-one_cycle yes
+one_cycle "$DIALOGS"
 one_cycle no
 
 MODE=resident LAUNCHER=$SHOW
 "$ZANFOR" --resident >/dev/null 2>&1 &
 PIDS+=($!)
 wait_resident "${PIDS[-1]}"
-one_cycle yes
+one_cycle "$DIALOGS"
 one_cycle no
 one_cycle no
 

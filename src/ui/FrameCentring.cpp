@@ -80,6 +80,12 @@ public:
             hold();
     }
 
+    ~CentreGravityAtMap() override
+    {
+        if (mHeld) // the window went while being shown
+            releaseServer(xConnection());
+    }
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {

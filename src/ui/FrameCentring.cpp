@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <optional>
@@ -75,9 +76,11 @@ class CentreGravityAtMap final : public QObject {
 public:
     explicit CentreGravityAtMap(QWidget *window) : QObject(window), mWindow(window)
     {
+        // The native window's show comes last before the map, after the widget's own
+        // show handlers (which may run events); the widget's ShowToParent just after.
         window->installEventFilter(this);
-        if (window->isVisible()) // asked from the window's own show event
-            hold();
+        if (window->windowHandle())
+            window->windowHandle()->installEventFilter(this);
     }
 
     ~CentreGravityAtMap() override
@@ -87,11 +90,11 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
+        if (watched == mWindow->windowHandle() && event->type() == QEvent::Show)
             hold();
-        else if (event->type() == QEvent::ShowToParent) // sent once the window is mapped
+        else if (watched == mWindow && event->type() == QEvent::ShowToParent) // once mapped
             release();
         return false;
     }
@@ -114,6 +117,8 @@ private:
         askCentreGravity(xConnection(), static_cast<uint32_t>(mWindow->winId()));
         releaseServer(xConnection());
         mWindow->removeEventFilter(this);
+        if (mWindow->windowHandle())
+            mWindow->windowHandle()->removeEventFilter(this);
         deleteLater();
         mHeld = false;
     }

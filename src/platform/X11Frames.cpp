@@ -114,6 +114,13 @@ void askCentreGravity(xcb_connection_t *connection, uint32_t window)
                         XCB_ATOM_WM_SIZE_HINTS, 32, kLongs, hints);
 }
 
+void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y)
+{
+    const uint32_t place[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(connection);
+}
+
 bool windowManagerRuns(xcb_connection_t *connection)
 {
     const xcb_window_t root = rootOf(connection);

@@ -33,6 +33,9 @@ void releaseServer(xcb_connection_t *connection);
 /// places it at the map: a frame centred without knowing its size.
 void askCentreGravity(xcb_connection_t *connection, uint32_t window);
 
+/// Asks for window at x, y on the root, as the toolkit would.
+void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y);
+
 /// Whether a window manager runs: one holds the root's substructure redirection, or
 /// names its window in _NET_SUPPORTING_WM_CHECK.
 bool windowManagerRuns(xcb_connection_t *connection);

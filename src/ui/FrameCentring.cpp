@@ -127,8 +127,8 @@ private:
     bool mHeld = false;
 };
 
-// Should the window manager not keep to the gravity: watches the shown window until
-// its frame is known and moves it by what is left, once, then goes. The frame
+// Should the window manager have placed it elsewhere all the same: watches the shown
+// window until its frame is known and asks for the centre again, once, then goes. The frame
 // comes as a property of the window manager's, which the toolkit turns into no event
 // of the window's: besides the window's own events, a short timer looks.
 class FrameWatch final : public QObject {
@@ -182,27 +182,24 @@ private:
         if (!mShown.isValid() || !mLook.isActive())
             return;
         xcb_connection_t *connection = xConnection();
+        const auto id = static_cast<uint32_t>(mWindow->winId());
         const std::optional<QMargins> frame =
-            connection ? margins(frameExtentsOf(connection, static_cast<uint32_t>(mWindow->winId())))
-                       : std::nullopt;
+            connection ? margins(frameExtentsOf(connection, id)) : std::nullopt;
         if (!frame) {
             if (mShown.hasExpired(2000))
                 stop(); // no frame: nothing to correct
             return;
         }
+        // Asked again as at the map, frame centred on the window by gravity, whether
+        // or not the toolkit has heard yet where the window is: right whatever the
+        // frame and wherever the window manager's own rules put it meanwhile (awesome's
+        // stock rules move a window off any other), and the same request again where
+        // it was already right. The toolkit's own move would write its static gravity
+        // back.
         const QRect screen = screenOf(mWindow);
-        const QRect client = mWindow->geometry();
-        const QPoint offset = screen.center() - client.marginsAdded(*frame).center();
-        // What is left to correct is at most the frame itself; more means the window
-        // manager has not settled the window yet (a busy machine): look again.
-        if (std::abs(offset.x()) > frame->left() + frame->right() + 2 ||
-            std::abs(offset.y()) > frame->top() + frame->bottom() + 2) {
-            if (mShown.hasExpired(2000))
-                stop();
-            return;
-        }
-        if (offset.manhattanLength() > 1)
-            mWindow->setGeometry(client.translated(offset));
+        const QPoint centred = centredTopLeft(screen.size(), mWindow->size()) + screen.topLeft();
+        askCentreGravity(connection, id);
+        moveWindow(connection, id, centred.x(), centred.y());
         stop(); // once per showing: the user may move it after
     }
 

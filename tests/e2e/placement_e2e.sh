@@ -93,9 +93,11 @@ one_cycle() {
 }
 
 # awesome's stock rules (awful.rules: placement = no_overlap + no_offscreen) move every
-# window that would overlap another visible window to free space as they manage it; no
-# hint exempts it (USPosition and PPosition only while awesome starts). Under awesome
-# the launcher alone is sampled.
+# window that would overlap another visible one as they manage it, whatever its hints
+# (USPosition and PPosition count only while awesome starts). Zanfor asks for the centre
+# again once the frame is known, which races awesome's showing of the frame (a dialog
+# was seen at the rule's place for 3-5 ms now and then on a loaded machine): under
+# awesome the launcher alone is sampled.
 DIALOGS=yes
 [ "$MANAGER" != awesome ] || DIALOGS=no
 FAILED=0

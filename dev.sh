@@ -8,7 +8,7 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-waylan
           libwayland-dev wayland-protocols
           xvfb xauth xdotool openbox x11-utils dbus imagemagick desktop-file-utils fonts-dejavu-core
           libx11-dev libxcb1-dev libxtst-dev libxdamage-dev bc clang-format appstream man-db weston
-          herbstluftwm metacity mutter xfwm4 icewm marco kwin-x11 sway foot strace python3 python3-pyatspi python3-gi
+          herbstluftwm metacity mutter xfwm4 icewm marco kwin-x11 kwin-style-breeze fluxbox awesome sway foot strace python3 python3-pyatspi python3-gi
           at-spi2-core systemd orca)
 # hardening-check, for the test that the installed programs are built as Debian builds them.
 PACKAGES+=(devscripts)

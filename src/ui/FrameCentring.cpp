@@ -10,19 +10,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <optional>
 
 namespace {
-
-// One window manager frames every window of a program alike: the last frame it told
-// of is the best guess for a window it will not tell of before the map.
-QMargins &lastFrame()
-{
-    static QMargins margins;
-    return margins;
-}
 
 xcb_connection_t *xConnection()
 {
@@ -73,9 +66,69 @@ void place(QWidget *window, const QRect &screen, const QMargins &frame)
     window->setGeometry(QRect(client, window->size()));
 }
 
-// For a window manager that tells the frame only once the window is mapped (kwin_x11,
-// awesome), and only until one frame of theirs has been seen: watches the shown window
-// until its frame is known and moves it by what is left, once, then goes. The frame
+// For a window manager that does not tell the frame before the map (fluxbox, kwin_x11,
+// awesome): the window is centred as if it had no frame, and the window manager is
+// asked to centre the frame on it as it places it (win_gravity Center). The toolkit
+// writes its own gravity into the hints in the very call that maps the window, so the
+// hints are rewritten between that call and the window manager's reading of them:
+// the server is held for this program from the show to just after the map.
+class CentreGravityAtMap final : public QObject {
+public:
+    explicit CentreGravityAtMap(QWidget *window) : QObject(window), mWindow(window)
+    {
+        // The native window's show comes last before the map, after the widget's own
+        // show handlers (which may run events); the widget's ShowToParent just after.
+        window->installEventFilter(this);
+        if (window->windowHandle())
+            window->windowHandle()->installEventFilter(this);
+    }
+
+    ~CentreGravityAtMap() override
+    {
+        if (mHeld) // the window went while being shown
+            releaseServer(xConnection());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mWindow->windowHandle() && event->type() == QEvent::Show)
+            hold();
+        else if (watched == mWindow && event->type() == QEvent::ShowToParent) // once mapped
+            release();
+        return false;
+    }
+
+private:
+    void hold()
+    {
+        if (mHeld)
+            return;
+        mHeld = true;
+        holdServer(xConnection());
+        // Never held beyond this turn of the event loop, whatever the show did.
+        QTimer::singleShot(0, this, [this] { release(); });
+    }
+
+    void release()
+    {
+        if (!mHeld)
+            return;
+        askCentreGravity(xConnection(), static_cast<uint32_t>(mWindow->winId()));
+        releaseServer(xConnection());
+        mWindow->removeEventFilter(this);
+        if (mWindow->windowHandle())
+            mWindow->windowHandle()->removeEventFilter(this);
+        deleteLater();
+        mHeld = false;
+    }
+
+    QWidget *mWindow;
+    bool mHeld = false;
+};
+
+// Should the window manager have placed it elsewhere all the same: watches the shown
+// window until its frame is known and asks for the centre again, once, then goes. The frame
 // comes as a property of the window manager's, which the toolkit turns into no event
 // of the window's: besides the window's own events, a short timer looks.
 class FrameWatch final : public QObject {
@@ -129,28 +182,24 @@ private:
         if (!mShown.isValid() || !mLook.isActive())
             return;
         xcb_connection_t *connection = xConnection();
+        const auto id = static_cast<uint32_t>(mWindow->winId());
         const std::optional<QMargins> frame =
-            connection ? margins(frameExtentsOf(connection, static_cast<uint32_t>(mWindow->winId())))
-                       : std::nullopt;
+            connection ? margins(frameExtentsOf(connection, id)) : std::nullopt;
         if (!frame) {
             if (mShown.hasExpired(2000))
                 stop(); // no frame: nothing to correct
             return;
         }
-        lastFrame() = *frame;
+        // Asked again as at the map, frame centred on the window by gravity, whether
+        // or not the toolkit has heard yet where the window is: right whatever the
+        // frame and wherever the window manager's own rules put it meanwhile (awesome's
+        // stock rules move a window off any other), and the same request again where
+        // it was already right. The toolkit's own move would write its static gravity
+        // back.
         const QRect screen = screenOf(mWindow);
-        const QRect client = mWindow->geometry();
-        const QPoint offset = screen.center() - client.marginsAdded(*frame).center();
-        // What is left to correct is at most the frame itself; more means the window
-        // manager has not settled the window yet (a busy machine): look again.
-        if (std::abs(offset.x()) > frame->left() + frame->right() + 2 ||
-            std::abs(offset.y()) > frame->top() + frame->bottom() + 2) {
-            if (mShown.hasExpired(2000))
-                stop();
-            return;
-        }
-        if (offset.manhattanLength() > 1)
-            mWindow->setGeometry(client.translated(offset));
+        const QPoint centred = centredTopLeft(screen.size(), mWindow->size()) + screen.topLeft();
+        askCentreGravity(connection, id);
+        moveWindow(connection, id, centred.x(), centred.y());
         stop(); // once per showing: the user may move it after
     }
 
@@ -170,9 +219,9 @@ void centreFrameOnScreen(QWidget *window)
     if (screen.isEmpty())
         return;
     const std::optional<QMargins> known = frameBeforeMap(window);
-    if (known)
-        lastFrame() = *known;
-    place(window, screen, known.value_or(lastFrame()));
-    if (!known && xConnection())
-        new FrameWatch(window);
+    place(window, screen, known.value_or(QMargins()));
+    if (known || !xConnection())
+        return;
+    new CentreGravityAtMap(window);
+    new FrameWatch(window);
 }

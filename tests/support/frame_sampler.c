@@ -1,6 +1,7 @@
 /* Where a window is, as its user sees it: the centre of its frame (the client's place
  * on the root by XTranslateCoordinates, grown by _NET_FRAME_EXTENTS), sampled every
- * 2 ms from the moment a window of the given title is viewable, for a while.
+ * 2 ms from the moment a window of the given title is viewable (more than a pixel of it
+ * shows through its frame), for a while.
  * Every position that stands for STAND ms or more is printed with its offset from the
  * screen's centre; the exit status is 0 when each is within TOLERANCE px of it, 1 when
  * one is not, 2 when no such window became viewable within 10 s.
@@ -74,14 +75,51 @@ static Window find(Display *display, Window parent, const char *title, int depth
     return found;
 }
 
-/* The frame's centre, doubled to stay in whole numbers; 0 when not viewable. */
+/* How much of the client its ancestors let be seen, in pixels: a window manager may map
+ * its frame while the frame is still 1x1 px (kwin_x11 does, for a few ms, at the
+ * root's corner), which shows a pixel, not the window. */
+static long seenArea(Display *display, Window window, int width, int height)
+{
+    long left = 0, top = 0, right = width, bottom = height; /* in the client's coordinates */
+    int offsetX = 0, offsetY = 0;                           /* the client's place in the current ancestor */
+    Window current = window;
+    for (int depth = 0; depth < 8; ++depth) {
+        Window root, parent, *children = NULL;
+        unsigned int count = 0;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, current, &attributes))
+            return 0;
+        if (current != window) {
+            /* The ancestor's own area, in the client's coordinates. */
+            const long aLeft = -offsetX, aTop = -offsetY;
+            const long aRight = aLeft + attributes.width, aBottom = aTop + attributes.height;
+            left = left > aLeft ? left : aLeft;
+            top = top > aTop ? top : aTop;
+            right = right < aRight ? right : aRight;
+            bottom = bottom < aBottom ? bottom : aBottom;
+        }
+        offsetX += attributes.x + attributes.border_width;
+        offsetY += attributes.y + attributes.border_width;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            break;
+        current = parent;
+    }
+    return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+
+/* The frame's centre, doubled to stay in whole numbers; 0 when not to be seen. */
 static int frameCentre(Display *display, Window window, long *x2, long *y2)
 {
     static Atom extentsAtom;
     if (!extentsAtom)
         extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
+        seenArea(display, window, attributes.width, attributes.height) <= 1)
         return 0;
     int x, y;
     Window child;

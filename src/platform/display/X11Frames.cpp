@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,38 @@ std::optional<FrameExtents> askFrameExtents(xcb_connection_t *connection, uint32
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+void holdServer(xcb_connection_t *connection) { xcb_grab_server(connection); }
+
+void releaseServer(xcb_connection_t *connection)
+{
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+}
+
+void askCentreGravity(xcb_connection_t *connection, uint32_t window)
+{
+    // WM_SIZE_HINTS (ICCCM 4.1.2.3): 18 longs, the flags first and win_gravity last.
+    constexpr uint32_t kLongs = 18;
+    constexpr uint32_t kWinGravityFlag = 1u << 9;
+    uint32_t hints[kLongs] = {};
+    const auto reply = property(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, kLongs);
+    if (reply && reply->format == 32) {
+        const int bytes = std::min(xcb_get_property_value_length(reply.get()), int(sizeof hints));
+        std::memcpy(hints, xcb_get_property_value(reply.get()), static_cast<size_t>(bytes));
+    }
+    hints[0] |= kWinGravityFlag;
+    hints[kLongs - 1] = XCB_GRAVITY_CENTER;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, kLongs, hints);
+}
+
+void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y)
+{
+    const uint32_t place[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(connection);
 }
 
 bool windowManagerRuns(xcb_connection_t *connection)

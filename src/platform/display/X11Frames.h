@@ -23,6 +23,19 @@ std::optional<FrameExtents> frameExtentsOf(xcb_connection_t *connection, uint32_
 /// the window manager does not offer the request (kwin_x11, awesome) or stays silent.
 std::optional<FrameExtents> askFrameExtents(xcb_connection_t *connection, uint32_t window, int timeoutMs);
 
+/// Holds the X server for this connection's requests alone, until releaseServer: what
+/// is sent meanwhile reaches the window manager as one.
+void holdServer(xcb_connection_t *connection);
+void releaseServer(xcb_connection_t *connection);
+
+/// Asks the window manager, through window's WM_NORMAL_HINTS, to keep the centre of
+/// window's frame where the centre of the window is (ICCCM win_gravity Center) when it
+/// places it at the map: a frame centred without knowing its size.
+void askCentreGravity(xcb_connection_t *connection, uint32_t window);
+
+/// Asks for window at x, y on the root, as the toolkit would.
+void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y);
+
 /// Whether a window manager runs: one holds the root's substructure redirection, or
 /// names its window in _NET_SUPPORTING_WM_CHECK.
 bool windowManagerRuns(xcb_connection_t *connection);

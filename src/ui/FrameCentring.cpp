@@ -79,8 +79,12 @@ public:
         // The native window's show comes last before the map, after the widget's own
         // show handlers (which may run events); the widget's ShowToParent just after.
         window->installEventFilter(this);
-        if (window->windowHandle())
-            window->windowHandle()->installEventFilter(this);
+        if (QWindow *native = window->windowHandle()) {
+            native->installEventFilter(this);
+            // A window mapped ahead of the toolkit's show is mapped before its show
+            // event: the server is held from that map.
+            native->setProperty(kCentreGravityAtMap, true);
+        }
     }
 
     ~CentreGravityAtMap() override
@@ -116,11 +120,18 @@ private:
             return;
         askCentreGravity(xConnection(), static_cast<uint32_t>(mWindow->winId()));
         releaseServer(xConnection());
-        mWindow->removeEventFilter(this);
-        if (mWindow->windowHandle())
-            mWindow->windowHandle()->removeEventFilter(this);
-        deleteLater();
         mHeld = false;
+        finish();
+    }
+
+    void finish()
+    {
+        mWindow->removeEventFilter(this);
+        if (QWindow *native = mWindow->windowHandle()) {
+            native->removeEventFilter(this);
+            native->setProperty(kCentreGravityAtMap, QVariant());
+        }
+        deleteLater();
     }
 
     QWidget *mWindow;

@@ -1,6 +1,10 @@
 #include "platform/display/X11MapAhead.h"
 
+#include "platform/display/X11Frames.h"
+
 #include <QRect>
+#include <QTimer>
+#include <QVariant>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -113,6 +117,11 @@ void mapAhead(QWindow *native, const QRect &place, xcb_connection_t *connection,
     if (time != 0)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, timeWindow, mapAtoms(connection).userTime,
                             XCB_ATOM_CARDINAL, 32, 1, &time);
+    if (native->property(kCentreGravityAtMap).toBool()) {
+        holdServer(connection);
+        // Never held beyond this turn of the event loop, whatever the show does.
+        QTimer::singleShot(0, [connection] { releaseServer(connection); });
+    }
     xcb_map_window(connection, id);
     // Unflushed: the toolkit's show sends it with its own requests.
 }

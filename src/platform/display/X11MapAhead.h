@@ -19,6 +19,11 @@ class QWindow;
 /// answers are there by the show when it is called on the request; else mapAhead
 /// asks itself.
 void readAheadForMap(xcb_connection_t *connection, uint32_t window);
+/// Set on a native window whose frame the window manager is to centre on it as it
+/// places it (win_gravity Center), which its centring writes into the hints once the
+/// toolkit's show has written its own: mapAhead holds the server from its map, so that
+/// the window manager reads the hints only then.
+inline constexpr char kCentreGravityAtMap[] = "zanforCentreGravityAtMap";
 /// native: a hidden window's created native window; place: where it is to be shown;
 /// time: the server's time of the user's action, 0 for none known.
 void mapAhead(QWindow *native, const QRect &place, xcb_connection_t *connection, uint32_t time);

@@ -6,12 +6,15 @@
 # the item editor and the Delete question, started cold twice and through the
 # resident three times (a fresh native window each cycle, framed as the last).
 # Exits 77 (skipped) when the window manager is not installed.
+# WINDOW_MANAGER awesome+rule is awesome with the rule the README gives its users.
 # usage: placement_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY SAMPLER_BINARY WINDOW_MANAGER
 set -euo pipefail
 ZANFOR=$1
 SHOW=$2
 SAMPLER=$3
 MANAGER=$4
+RULE=no
+[ "$MANAGER" != awesome+rule ] || { MANAGER=awesome; RULE=yes; }
 
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 case "$MANAGER" in
@@ -31,6 +34,16 @@ trap end_e2e_case EXIT
 keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; }
 
 ZANFOR_E2E_WM=none start_x_session "$WORK"
+if [ "$RULE" = yes ]; then
+    # The stock rc.lua with one rule before the stock placement's: Zanfor's windows centred.
+    mkdir -p "$XDG_CONFIG_HOME/awesome"
+    awk '/rule_any = \{ *type = \{ "normal", "dialog" \}/ && !done {
+             print "    { rule = { class = \"zanfor\" }, properties = { placement = awful.placement.centered } },"
+             done = 1 }
+         { print }
+         END { exit !done }' /etc/xdg/awesome/rc.lua > "$XDG_CONFIG_HOME/awesome/rc.lua" ||
+        fail "the stock rc.lua has no rule to put Zanfor's before"
+fi
 case "$MANAGER" in
 metacity) metacity --replace ;;
 mutter) mutter --x11 --replace ;;
@@ -99,7 +112,7 @@ one_cycle() {
 # was seen at the rule's place for 3-5 ms now and then on a loaded machine): under
 # awesome the launcher alone is sampled.
 DIALOGS=yes
-[ "$MANAGER" != awesome ] || DIALOGS=no
+[ "$MANAGER" != awesome ] || [ "$RULE" = yes ] || DIALOGS=no
 FAILED=0
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$INI"
 MODE=cold LAUNCHER=$ZANFOR

@@ -8,6 +8,7 @@
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/CONFIG.h"
+#include "ui/EmbossedLabel.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
@@ -20,24 +21,6 @@
 #include <QListView>
 #include <QPushButton>
 
-namespace {
-
-QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, const QRect &place,
-                    const QFont &font)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
-} // namespace
-
 frmMain::frmMain(Cycle &cycle, QWidget *parent) : frmMain(Prepared{}, parent) { Form_Load(cycle); }
 
 frmMain::frmMain(Prepared, QWidget *parent) : QDialog(parent)
@@ -49,24 +32,15 @@ frmMain::frmMain(Prepared, QWidget *parent) : QDialog(parent)
 
 void frmMain::buildLayout()
 {
-    const QColor white(255, 255, 255);
-    const QColor darkGrey(128, 128, 128);
-    // Three copies of the banner, white up-left and dark grey down-right of the grey
-    // top copy, so that it looks embossed; later widgets paint on top.
-    const QFont bannerFont = sansSerif(13.5, true);
+    // The banner and its tag look embossed: each has a white copy up-left and a dark
+    // grey one down-right of its text, a step of 15 twips away; later widgets paint on
+    // top.
+    const int step = twipsRect(150, 90, 0, 0).x() - twipsRect(135, 75, 0, 0).x();
     // The design's own text, whatever the package's version.
     const QString banner = QStringLiteral("Zanfor 1.0a");
-    Label1[0] = bannerLabel(this, banner, white, twipsRect(135, 75, 2115, 360), bannerFont);
-    Label1[1] = bannerLabel(this, banner, darkGrey, twipsRect(165, 105, 2115, 360), bannerFont);
-    Label1[2] = bannerLabel(this, banner, kWindowGrey, twipsRect(150, 90, 2115, 360), bannerFont);
-    const QFont tagFont = font();
+    Label1 = new EmbossedLabel(banner, sansSerif(13.5, true), twipsRect(150, 90, 2115, 360), step, this);
     const QString tag = QStringLiteral("Launcher");
-    Label3[0] = bannerLabel(this, tag, white, twipsRect(2145, 165, 1815, 255), tagFont);
-    Label3[1] = bannerLabel(this, tag, darkGrey, twipsRect(2175, 195, 1815, 255), tagFont);
-    Label3[2] = bannerLabel(this, tag, kWindowGrey, twipsRect(2160, 180, 1815, 255), tagFont);
-    // A screen reader reads the banner once, from its top copies.
-    for (QLabel *shadow : {Label1[0], Label1[1], Label3[0], Label3[1]})
-        hideFromAccessibility(shadow);
+    Label3 = new EmbossedLabel(tag, font(), twipsRect(2160, 180, 1815, 255), step, this);
     // What a reader says of the window when it becomes active: the banner, as the eye
     // reads it first.
     setAccessibleDescription(banner + u' ' + tag);

@@ -5,9 +5,8 @@
 
 #include <QDialog>
 
-#include <array>
-
 struct Cycle;
+class EmbossedLabel;
 class QGroupBox;
 class SettingsSnapshot;
 class QLabel;
@@ -42,8 +41,9 @@ public:
     /// The selected row of lstMainLaunch, -1 when nothing is selected.
     int listIndex() const;
 
-    std::array<QLabel *, 3> Label1{};
-    std::array<QLabel *, 3> Label3{};
+    /// The embossed banner and its tag word.
+    EmbossedLabel *Label1 = nullptr;
+    EmbossedLabel *Label3 = nullptr;
     QPushButton *cmdTaskMan = nullptr;
     QPushButton *cmdCancel = nullptr;
     QGroupBox *Frame3D1 = nullptr;

@@ -6,11 +6,11 @@
 
 #include <utility>
 
-void SettingsSnapshot::keepReadAhead()
+bool SettingsSnapshot::keepReadAhead()
 {
     std::optional<SettingsReadAhead::Read> read = mAhead.take();
     if (!read)
-        return;
+        return false;
     mPath = read->init.filePath();
     mIdentity = read->init.readIdentity();
     mLoaded = read->contents.loaded;
@@ -18,6 +18,7 @@ void SettingsSnapshot::keepReadAhead()
     mList.append(std::move(read->contents.items));
     mAheadInit = std::move(read->init);
     mKept = true;
+    return true;
 }
 
 bool SettingsSnapshot::loadFromReadAhead(Cycle &cycle, Init &Init1, LaunchList &list, const QString &path)
@@ -69,9 +70,17 @@ void SettingsSnapshot::load(Cycle &cycle, Init &Init1, LaunchList &list)
 
 void SettingsSnapshot::prefill(LaunchList &list)
 {
-    keepReadAhead();
+    (void)keepReadAhead();
     if (!mKept || list.count() != 0)
         return;
     list.appendItemsOf(mList);
     mPrefilled = &list;
+}
+
+bool SettingsSnapshot::keepPrefilled(LaunchList &list)
+{
+    if (keepReadAhead() || !mKept)
+        return false;
+    mPrefilled = &list;
+    return true;
 }

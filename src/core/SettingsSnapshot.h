@@ -30,9 +30,13 @@ public:
     /// Fills the empty list of a window made ahead with the kept items, so that it is
     /// laid out before it is asked for; load() then keeps them if the file is unchanged.
     void prefill(LaunchList &list);
+    /// Takes a window's list that still holds what the last load() gave it, unchanged,
+    /// as prefilled. False when nothing is kept that it could be known by: the list is
+    /// then to be emptied and prefilled.
+    bool keepPrefilled(LaunchList &list);
 
 private:
-    void keepReadAhead();
+    bool keepReadAhead();
     bool loadFromReadAhead(Cycle &cycle, Init &Init1, LaunchList &list, const QString &path);
 
     SettingsReadAhead mAhead;

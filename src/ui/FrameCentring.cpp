@@ -51,8 +51,11 @@ std::optional<QMargins> frameBeforeMap(QWidget *window)
     if (!connection)
         return std::nullopt;
     const auto id = static_cast<uint32_t>(window->winId());
+    // A window shown before may keep the no frame its window manager left on it when it
+    // was withdrawn (openbox), which asking again would only read back: it gets the
+    // frame last seen, which that window manager gives every window alike.
     if (const std::optional<QMargins> had = margins(frameExtentsOf(connection, id)))
-        return had;
+        return had->isNull() && !lastFrame().isNull() ? lastFrame() : had;
     // A window manager that lists the request but leaves it unanswered (fluxbox) would
     // cost every window the whole wait: after one silence, it is not asked again.
     static bool answers = true;

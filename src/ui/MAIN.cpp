@@ -14,12 +14,14 @@
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 
 frmMain::frmMain(Cycle &cycle, QWidget *parent) : frmMain(Prepared{}, parent) { Form_Load(cycle); }
 
@@ -27,6 +29,7 @@ frmMain::frmMain(Prepared, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zanfor"));
     setUpWindow(this, 3975, 4230, [this]() -> const ProcessContext & { return mCycle->asker; });
+    mLaidOutSize = twipsRect(0, 0, 3975, 4230).size();
     buildLayout();
 }
 
@@ -93,6 +96,7 @@ void frmMain::Form_Load(Cycle &cycle)
     mCycle = &cycle;
     centreOnScreen(this);
     LoadSettings(cycle, mInit1, mLaunchList);
+    mListAsLoaded = true;
     cmdLaunch->setEnabled(false);
 }
 
@@ -101,10 +105,32 @@ void frmMain::Form_Load(Cycle &cycle, SettingsSnapshot &snapshot)
     mCycle = &cycle;
     centreOnScreen(this);
     snapshot.load(cycle, mInit1, mLaunchList);
+    mListAsLoaded = true;
     cmdLaunch->setEnabled(false);
 }
 
 void frmMain::layOutListAhead() { lstMainLaunch->doItemsLayout(); }
+
+void frmMain::endCycle()
+{
+    mCycle = nullptr;
+    mInit1 = Init();
+    // The window is hidden and inactive: taking the focus away sends nothing, and the
+    // next show gives it to the first control as a new window's first show does.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    cmdLaunch->setEnabled(false);
+    cmdLaunch->setDefault(false);
+    cmdTaskMan->setDefault(true);
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        button->setDown(false);
+    setListIndex(-1);
+    lstMainLaunch->scrollToTop();
+    lstMainLaunch->horizontalScrollBar()->setValue(0);
+    setWindowState(Qt::WindowNoState);
+}
+
+bool frmMain::laidOutForScreen() const { return twipsRect(0, 0, 3975, 4230).size() == mLaidOutSize; }
 
 int frmMain::listIndex() const { return listBoxIndex(lstMainLaunch); }
 
@@ -122,7 +148,9 @@ void frmMain::setListIndex(int index)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lstMainLaunch) {
+    if (!mCycle) {
+        // Between cycles nothing of the launcher's state moves.
+    } else if (watched == lstMainLaunch) {
         if (event->type() == QEvent::FocusIn)
             lstMainLaunch_GotFocus();
         else if (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress)
@@ -160,6 +188,7 @@ void frmMain::cmdLaunch_Click()
 
 void frmMain::cmdListSetup_Click()
 {
+    mListAsLoaded = false;
     frmConfigure dialog(*mCycle, mLaunchList, mInit1, this);
     dialog.exec();
 }

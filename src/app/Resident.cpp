@@ -217,12 +217,6 @@ void Resident::beginCycle(UniqueDescriptor client, ProcessContext &&asker)
     if (!cycleOpen())
         return; // ended while the settings message was up
     showAsStartedProgram(window, activation.startupId, activation.token);
-    // A platform that does not say the window lost the focus when it was hidden (the
-    // offscreen one) says nothing when it shows it again, as it is still its focus
-    // window: its widgets are told they are active, as those of a new window would be.
-    if (window->isVisible() && QGuiApplication::focusWindow() == window->windowHandle() &&
-        QApplication::activeWindow() != window)
-        QApplication::setActiveWindow(window);
 }
 
 void Resident::endCycle()

@@ -15,6 +15,8 @@
 #include "ui/WindowSetup.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -159,6 +161,24 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         cmdButton_GotFocus();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmMain::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // The window and each control shown with it ask to be painted again once control
+    // is back in the event loop, which is after the window's first paint when the
+    // server's expose comes first: a second full paint of what the first frame showed.
+    // Taken now, those requests are part of the first frame.
+    if (!visible)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    // Shown again before the platform took the focus from it when it was hidden (the
+    // X client's grace for a focus that comes back, or a platform that never takes it:
+    // offscreen), the window is still the focus window and no activation will come:
+    // its controls are told now, as those of a new window are when it gets the focus.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void frmMain::cmdButton_GotFocus()

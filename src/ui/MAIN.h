@@ -45,6 +45,7 @@ public:
     /// Whether the window's measures are still those of the screen and the desktop's
     /// text size now; a window laid out for others is made again.
     bool laidOutForScreen() const;
+    void setVisible(bool visible) override;
 
     LaunchList &launchList() { return mLaunchList; }
     /// The run the window serves, from Form_Load on.

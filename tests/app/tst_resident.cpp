@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -53,6 +55,8 @@ extern char **environ;
 namespace {
 
 constexpr char kOwnDisplay[] = ":5";
+// The display the test was started on, before the cases set their own.
+const QByteArray kStartDisplay = qgetenv("DISPLAY");
 
 // What zanfor-show sends: this process's own folder and environment, so that taking
 // them on changes nothing for the test, with the given entries in place of its own.
@@ -272,6 +276,7 @@ private Q_SLOTS:
     void anAskerThatGoesInADialogLeavesAResidentThatServes_data();
     void anAskerThatGoesInADialogLeavesAResidentThatServes();
     void theKeptLauncherOpensAsANewOne();
+    void aShowPaintsTheLauncherWholeOnce();
     void bothEndsFindOneSocketFolder_data();
     void bothEndsFindOneSocketFolder();
     void aPressReachesTheResidentWithoutARuntimeFolder_data();
@@ -930,6 +935,61 @@ void TestResident::theKeptLauncherOpensAsANewOne()
         QVERIFY(kept->cmdLaunch->isDefault());
         QTest::keyClick(kept, Qt::Key_Escape);
         QCOMPARE(finishChild(next, 5000), std::optional<QByteArray>(kServed));
+        QTRY_COMPARE(ended.size(), cycle);
+    }
+}
+
+namespace {
+
+// Counts the paints of the whole launcher window, until a control's paint asked for
+// after them is seen.
+class LauncherPaints final : public QObject {
+public:
+    int whole = 0;
+    QWidget *marker = nullptr;
+    bool markerPainted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (auto *window = qobject_cast<frmMain *>(watched);
+            window && static_cast<QPaintEvent *>(event)->rect() == window->rect())
+            ++whole;
+        else if (watched == marker)
+            markerPainted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+// The first frame of a show is its last: the launcher, new or kept, is painted whole
+// once, and what changes after (the focus) is painted alone.
+void TestResident::aShowPaintsTheLauncherWholeOnce()
+{
+    // In a real X server the resident and its askers are on that server's display.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        qputenv("DISPLAY", kStartDisplay);
+        Resident::Options options;
+        options.limits.deadlineMs = 300;
+        startResident(mPath, options);
+    }
+    QSignalSpy ended(mResident.get(), &Resident::cycleEnded);
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        LauncherPaints paints;
+        qApp->installEventFilter(&paints);
+        const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
+        QTRY_VERIFY(launcher() != nullptr && QApplication::focusWidget() == launcher()->cmdTaskMan);
+        // A repaint still to come was asked for before this one, and comes with it.
+        paints.marker = launcher()->Label2;
+        paints.marker->update();
+        QTRY_VERIFY(paints.markerPainted);
+        qApp->removeEventFilter(&paints);
+        QCOMPARE(paints.whole, 1);
+        QTest::keyClick(launcher(), Qt::Key_Escape);
+        QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
         QTRY_COMPARE(ended.size(), cycle);
     }
 }

@@ -137,12 +137,27 @@ bool Resident::cycleOpen() const { return mCycle && !mCycle->ending; }
 
 void Resident::prepareWindow()
 {
+    if (mWindow && !mWindow->laidOutForScreen())
+        mWindow.reset();
     if (mWindow)
         return;
     mWindow = std::make_unique<frmMain>(frmMain::Prepared{});
     // Its native window too, so that showing it is only the mapping, and the list as
     // last read, laid out, so that an unchanged file costs the cycle nothing.
     (void)mWindow->winId();
+    mSettings.prefill(mWindow->launchList());
+    mWindow->layOutListAhead();
+}
+
+void Resident::keepWindow()
+{
+    // The launcher goes back to what a new one would be, but for what a new one would
+    // make again just as it is: its native window, its backing store, the shaped text
+    // and the list's rows when they are still the file's.
+    mWindow->endCycle();
+    if (mWindow->listAsLoaded() && mSettings.keepPrefilled(mWindow->launchList()))
+        return;
+    mWindow->launchList().clear();
     mSettings.prefill(mWindow->launchList());
     mWindow->layOutListAhead();
 }
@@ -229,12 +244,13 @@ void Resident::finishCycle()
     }
     // What the code after a closed dialog opened on its way back closes too.
     closeCycleWindows();
-    // Every window of the cycle goes, as the process would with them, and then what the
-    // asker handed over.
+    // Every other window of the cycle goes, as the process would with them, and then
+    // what the asker handed over.
     frmAdd::unload();
-    mWindow.reset();
-    // The style caches what it draws under keys of each window's own palettes, which
-    // no later window has: kept, they would fill the cache to its limit.
+    keepWindow();
+    // The style caches what it draws under keys of each window's own palettes: those
+    // of the dialogs the cycle made, which no later window has, would fill the cache to
+    // its limit.
     QPixmapCache::clear();
     mCycle.reset();
     if (mUnreachable) {

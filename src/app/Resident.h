@@ -23,10 +23,10 @@ struct Cycle;
 QString residentSocketPath();
 
 /// A resident Zanfor: the toolkit stays initialised and a launcher window stays
-/// built but hidden, and each request of zanfor-show runs one launcher cycle that
-/// behaves as a fresh start would, in the asker's process context: a Cycle made for
-/// that request, which its windows and the programs they start are given. Only the
-/// user's own processes on the resident's own display are answered.
+/// built but hidden, kept from one cycle to the next, and each request of zanfor-show runs one launcher cycle
+/// that behaves as a fresh start would, in the asker's process context: a Cycle made for that request, which
+/// its windows and the programs they start are given. Only the user's own processes on the resident's own
+/// display are answered.
 ///
 /// A cycle ends as a fresh Zanfor's process would (its asker went, or the launcher
 /// ended): every dialog of it closes at once, unanswered, so that each modal loop on
@@ -79,6 +79,7 @@ private:
     void endCycle();
     void finishCycle();
     void prepareWindow();
+    void keepWindow();
 
     Options mOptions;
     QByteArray mDisplay;

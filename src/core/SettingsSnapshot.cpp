@@ -41,12 +41,28 @@ void SettingsSnapshot::load(Cycle &cycle, Init &Init1, LaunchList &list)
         mKept = std::move(read);
 }
 
+bool SettingsSnapshot::keepReadAhead()
+{
+    std::optional<SettingsFileContents> ahead = mAhead.take();
+    if (!ahead)
+        return false;
+    mKept = std::move(ahead);
+    return true;
+}
+
 void SettingsSnapshot::prefill(LaunchList &list)
 {
-    if (std::optional<SettingsFileContents> ahead = mAhead.take())
-        mKept = std::move(ahead);
+    (void)keepReadAhead();
     if (!mKept || list.count() != 0)
         return;
     list.append(LaunchList::StoredItems(mKept->items));
     mPrefilled = &list;
+}
+
+bool SettingsSnapshot::keepPrefilled(LaunchList &list)
+{
+    if (keepReadAhead() || !mKept)
+        return false;
+    mPrefilled = &list;
+    return true;
 }

@@ -26,8 +26,15 @@ public:
     /// Fills the empty list of a window made ahead with the kept items, so that it is
     /// laid out before it is asked for; load() then keeps them if the file is unchanged.
     void prefill(LaunchList &list);
+    /// Takes a window's list that still holds what the last load() gave it, unchanged,
+    /// as prefilled. False when nothing is kept that it could be known by: the list is
+    /// then to be emptied and prefilled.
+    bool keepPrefilled(LaunchList &list);
 
 private:
+    // Takes a read-ahead that has come into the kept contents; true when one had.
+    bool keepReadAhead();
+
     SettingsReadAhead mAhead;
     std::optional<SettingsFileContents> mKept;
     const LaunchList *mPrefilled = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QString>
@@ -10,50 +9,15 @@
 
 namespace {
 
-const char *const kHidden = "zanforHiddenFromAccessibility";
 const char *const kFooter = "zanforFooter";
 
-bool isHidden(const QAccessibleInterface *child)
-{
-    return child && child->object() && child->object()->property(kHidden).toBool();
-}
-
-// A window as the toolkit presents it, less the children drawn only for their look.
-class WindowAccessible final : public QAccessibleWidget {
-public:
-    explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Dialog) {}
-
-    int childCount() const override { return shownChildren().size(); }
-    QAccessibleInterface *child(int index) const override { return shownChildren().value(index); }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return shownChildren().indexOf(const_cast<QAccessibleInterface *>(child));
-    }
-
-private:
-    QList<QAccessibleInterface *> shownChildren() const
-    {
-        QList<QAccessibleInterface *> shown;
-        for (int i = 0; i < QAccessibleWidget::childCount(); ++i)
-            if (QAccessibleInterface *child = QAccessibleWidget::child(i); child && !isHidden(child))
-                shown << child;
-        return shown;
-    }
-};
-
-// Asked for each class of an object, most derived first: only a Zanfor window's own
-// class gets the filtered interface, and a message box keeps the toolkit's.
-QAccessibleInterface *windowFactory(const QString &key, QObject *object)
+// Asked for each class of an object, most derived first: only a notice's own class
+// gets the footer, and every other object keeps the toolkit's interface.
+QAccessibleInterface *footerFactory(const QString &key, QObject *object)
 {
     if (auto *note = qobject_cast<QWidget *>(object);
         note && note->property(kFooter).toBool() && key == QLatin1String(object->metaObject()->className()))
         return new QAccessibleWidget(note, QAccessible::Footer);
-    auto *dialog = qobject_cast<QDialog *>(object);
-    if (!dialog || !dialog->isWindow() || key != QLatin1String(object->metaObject()->className()))
-        return nullptr;
-    for (const QObject *child : dialog->children())
-        if (child->property(kHidden).toBool())
-            return new WindowAccessible(dialog);
     return nullptr;
 }
 
@@ -138,10 +102,10 @@ private:
     QWidget *mBox;
 };
 
-void installWindowFactory()
+void installFooterFactory()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(windowFactory);
+        QAccessible::installFactory(footerFactory);
         return true;
     }();
     (void)installed;
@@ -155,24 +119,12 @@ void announceFocusBeforeCaret(QWidget *box) { new FocusWithoutCaret(box); }
 
 void presentAsFooter(QLabel *note)
 {
-    installWindowFactory();
+    installFooterFactory();
     note->setProperty(kFooter, true);
     note->setAccessibleName(note->text());
     // An interface made before (its text set while a reader listens) gives way.
     if (QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(note);
         existing && existing->role() != QAccessible::Footer)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-}
-
-void hideFromAccessibility(QWidget *control)
-{
-    installWindowFactory();
-    control->setProperty(kHidden, true);
-    // The window's interface may have been made already (a title set while a screen
-    // reader listens makes it); the next one asked for comes from the factory.
-    QWidget *window = control->window();
-    QAccessibleInterface *existing = QAccessible::queryAccessibleInterface(window);
-    if (existing && !dynamic_cast<WindowAccessible *>(existing))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
 }
 

@@ -8,10 +8,6 @@ class QWidget;
 /// What a screen reader is told about Zanfor's windows, beyond what each control
 /// says of itself.
 
-/// Leaves a control out of what a screen reader reads, for a copy drawn only for its
-/// look (the banner's embossing shadows): its window no longer lists it as a child.
-void hideFromAccessibility(QWidget *control);
-
 /// A list that takes the focus tells the screen reader about its current item after
 /// the list itself, so that the item Enter would start is what is read: the toolkit
 /// says the item first and the list last, and a reader reads the last.

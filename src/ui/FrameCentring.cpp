@@ -17,6 +17,8 @@
 
 namespace {
 
+const char *const kCentredByGravity = "zanforCentredByGravity";
+
 xcb_connection_t *xConnection()
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -36,16 +38,21 @@ std::optional<QMargins> margins(const std::optional<FrameExtents> &extents)
     return QMargins(extents->left, extents->top, extents->right, extents->bottom);
 }
 
-// The frame window will have, known before it is mapped: the one it had when shown
-// before, or the one the window manager says it will give it.
+// The frame window will have, known before it is mapped: the one it has from being
+// shown before, or the one the window manager says it will give it.
 std::optional<QMargins> frameBeforeMap(QWidget *window)
 {
     xcb_connection_t *connection = xConnection();
     if (!connection)
         return std::nullopt;
     const auto id = static_cast<uint32_t>(window->winId());
-    if (const std::optional<QMargins> had = margins(frameExtentsOf(connection, id)))
-        return had;
+    if (const std::optional<QMargins> had = margins(frameExtentsOf(connection, id))) {
+        if (!had->isNull())
+            return had;
+        // A window shown before may keep the no frame its window manager left on it
+        // when it was withdrawn (openbox): it is asked for afresh, as a new one is.
+        forgetFrameExtents(connection, id);
+    }
     // A window manager that lists the request but leaves it unanswered (fluxbox) would
     // cost every window the whole wait: after one silence, it is not asked again.
     static bool answers = true;
@@ -229,10 +236,15 @@ void centreFrameOnScreen(QWidget *window)
     const QRect screen = screenOf(window);
     if (screen.isEmpty())
         return;
-    const std::optional<QMargins> known = frameBeforeMap(window);
+    // A window once centred by gravity keeps that gravity in its hints, and the frame
+    // its window manager left on it says nothing of the next map: it is centred so again.
+    QWindow *shownBefore = window->windowHandle();
+    const bool byGravity = shownBefore && shownBefore->property(kCentredByGravity).toBool();
+    const std::optional<QMargins> known = byGravity ? std::nullopt : frameBeforeMap(window);
     place(window, screen, known.value_or(QMargins()));
     if (known || !xConnection())
         return;
+    window->windowHandle()->setProperty(kCentredByGravity, true);
     new CentreGravityAtMap(window);
     new FrameWatch(window);
 }

@@ -8,35 +8,22 @@
 #include "ui/AccessKeys.h"
 #include "ui/Accessibility.h"
 #include "ui/CONFIG.h"
+#include "ui/EmbossedLabel.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-
-namespace {
-
-QLabel *bannerLabel(QWidget *parent, const QString &text, const QColor &colour, const QRect &place,
-                    const QFont &font)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
-} // namespace
+#include <QScrollBar>
 
 frmMain::frmMain(Cycle &cycle, QWidget *parent) : frmMain(Prepared{}, parent) { Form_Load(cycle); }
 
@@ -44,29 +31,21 @@ frmMain::frmMain(Prepared, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Zanfor"));
     setUpWindow(this, 3975, 4230, [this]() -> const ProcessContext & { return mCycle->asker; });
+    mLaidOutSize = twipsRect(0, 0, 3975, 4230).size();
     buildLayout();
 }
 
 void frmMain::buildLayout()
 {
-    const QColor white(255, 255, 255);
-    const QColor darkGrey(128, 128, 128);
-    // Three copies of the banner, white up-left and dark grey down-right of the grey
-    // top copy, so that it looks embossed; later widgets paint on top.
-    const QFont bannerFont = sansSerif(13.5, true);
+    // The banner and its tag look embossed: each has a white copy up-left and a dark
+    // grey one down-right of its text, a step of 15 twips away; later widgets paint on
+    // top.
+    const int step = twipsRect(150, 90, 0, 0).x() - twipsRect(135, 75, 0, 0).x();
     // The design's own text, whatever the package's version.
     const QString banner = QStringLiteral("Zanfor 1.0a");
-    Label1[0] = bannerLabel(this, banner, white, twipsRect(135, 75, 2115, 360), bannerFont);
-    Label1[1] = bannerLabel(this, banner, darkGrey, twipsRect(165, 105, 2115, 360), bannerFont);
-    Label1[2] = bannerLabel(this, banner, kWindowGrey, twipsRect(150, 90, 2115, 360), bannerFont);
-    const QFont tagFont = font();
+    Label1 = new EmbossedLabel(banner, sansSerif(13.5, true), twipsRect(150, 90, 2115, 360), step, this);
     const QString tag = QStringLiteral("Launcher");
-    Label3[0] = bannerLabel(this, tag, white, twipsRect(2145, 165, 1815, 255), tagFont);
-    Label3[1] = bannerLabel(this, tag, darkGrey, twipsRect(2175, 195, 1815, 255), tagFont);
-    Label3[2] = bannerLabel(this, tag, kWindowGrey, twipsRect(2160, 180, 1815, 255), tagFont);
-    // A screen reader reads the banner once, from its top copies.
-    for (QLabel *shadow : {Label1[0], Label1[1], Label3[0], Label3[1]})
-        hideFromAccessibility(shadow);
+    Label3 = new EmbossedLabel(tag, font(), twipsRect(2160, 180, 1815, 255), step, this);
     // What a reader says of the window when it becomes active: the banner, as the eye
     // reads it first.
     setAccessibleDescription(banner + u' ' + tag);
@@ -119,6 +98,7 @@ void frmMain::Form_Load(Cycle &cycle)
     mCycle = &cycle;
     centreOnScreen(this);
     LoadSettings(cycle, mInit1, mLaunchList);
+    mListAsLoaded = true;
     cmdLaunch->setEnabled(false);
 }
 
@@ -127,10 +107,32 @@ void frmMain::Form_Load(Cycle &cycle, SettingsSnapshot &snapshot)
     mCycle = &cycle;
     centreOnScreen(this);
     snapshot.load(cycle, mInit1, mLaunchList);
+    mListAsLoaded = true;
     cmdLaunch->setEnabled(false);
 }
 
 void frmMain::layOutListAhead() { lstMainLaunch->doItemsLayout(); }
+
+void frmMain::endCycle()
+{
+    mCycle = nullptr;
+    mInit1 = Init();
+    // The window is hidden and inactive: taking the focus away sends nothing, and the
+    // next show gives it to the first control as a new window's first show does.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    cmdLaunch->setEnabled(false);
+    cmdLaunch->setDefault(false);
+    cmdTaskMan->setDefault(true);
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        button->setDown(false);
+    setListIndex(-1);
+    lstMainLaunch->scrollToTop();
+    lstMainLaunch->horizontalScrollBar()->setValue(0);
+    setWindowState(Qt::WindowNoState);
+}
+
+bool frmMain::laidOutForScreen() const { return twipsRect(0, 0, 3975, 4230).size() == mLaidOutSize; }
 
 int frmMain::listIndex() const { return listBoxIndex(lstMainLaunch); }
 
@@ -148,7 +150,9 @@ void frmMain::setListIndex(int index)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lstMainLaunch) {
+    if (!mCycle) {
+        // Between cycles nothing of the launcher's state moves.
+    } else if (watched == lstMainLaunch) {
         if (event->type() == QEvent::FocusIn)
             lstMainLaunch_GotFocus();
         else if (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress)
@@ -157,6 +161,24 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         cmdButton_GotFocus();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmMain::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // The window and each control shown with it ask to be painted again once control
+    // is back in the event loop, which is after the window's first paint when the
+    // server's expose comes first: a second full paint of what the first frame showed.
+    // Taken now, those requests are part of the first frame.
+    if (!visible)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    // Shown again before the platform took the focus from it when it was hidden (the
+    // X client's grace for a focus that comes back, or a platform that never takes it:
+    // offscreen), the window is still the focus window and no activation will come:
+    // its controls are told now, as those of a new window are when it gets the focus.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void frmMain::cmdButton_GotFocus()
@@ -186,6 +208,7 @@ void frmMain::cmdLaunch_Click()
 
 void frmMain::cmdListSetup_Click()
 {
+    mListAsLoaded = false;
     frmConfigure dialog(*mCycle, mLaunchList, mInit1, this);
     dialog.exec();
 }

@@ -5,9 +5,8 @@
 
 #include <QDialog>
 
-#include <array>
-
 struct Cycle;
+class EmbossedLabel;
 class QGroupBox;
 class SettingsSnapshot;
 class QLabel;
@@ -25,7 +24,7 @@ public:
     explicit frmMain(Cycle &cycle, QWidget *parent = nullptr);
     /// Built but not loaded, for a Zanfor to make while the settings are read or before
     /// it is asked for: Form_Load, when the launcher is asked for, reads the settings
-    /// as a start does. The window serves that one cycle.
+    /// as a start does. A window whose cycle has ended (endCycle) may serve the next.
     struct Prepared {};
     explicit frmMain(Prepared, QWidget *parent = nullptr);
     void Form_Load(Cycle &cycle);
@@ -34,6 +33,19 @@ public:
     /// Lays the list's rows out now, while the window is hidden, so that showing it
     /// does not.
     void layOutListAhead();
+    /// After the cycle's end, with the window hidden: it goes back to what a window
+    /// made now would be (no control has had the focus, Task Manager is the default
+    /// button, the list has no current row and shows its top, nothing of the cycle's
+    /// settings component), keeping its native window, its backing store and the
+    /// list's rows, which the next Form_Load takes when the file is unchanged.
+    void endCycle();
+    /// Whether the list holds what the last Form_Load loaded: false once the
+    /// configuration dialog was opened, which changes it in place.
+    bool listAsLoaded() const { return mListAsLoaded; }
+    /// Whether the window's measures are still those of the screen and the desktop's
+    /// text size now; a window laid out for others is made again.
+    bool laidOutForScreen() const;
+    void setVisible(bool visible) override;
 
     LaunchList &launchList() { return mLaunchList; }
     /// The run the window serves, from Form_Load on.
@@ -42,8 +54,9 @@ public:
     /// The selected row of lstMainLaunch, -1 when nothing is selected.
     int listIndex() const;
 
-    std::array<QLabel *, 3> Label1{};
-    std::array<QLabel *, 3> Label3{};
+    /// The embossed banner and its tag word.
+    EmbossedLabel *Label1 = nullptr;
+    EmbossedLabel *Label3 = nullptr;
     QPushButton *cmdTaskMan = nullptr;
     QPushButton *cmdCancel = nullptr;
     QGroupBox *Frame3D1 = nullptr;
@@ -71,5 +84,7 @@ private:
 
     LaunchList mLaunchList;
     Init mInit1;
-    Cycle *mCycle = nullptr; // from Form_Load on
+    Cycle *mCycle = nullptr; // from Form_Load to endCycle
+    bool mListAsLoaded = false;
+    QSize mLaidOutSize;
 };

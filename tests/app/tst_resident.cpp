@@ -24,11 +24,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -55,6 +58,8 @@ extern char **environ;
 namespace {
 
 constexpr char kOwnDisplay[] = ":5";
+// The display the test was started on, before the cases set their own.
+const QByteArray kStartDisplay = qgetenv("DISPLAY");
 
 // What zanfor-show sends: this process's own folder and environment, so that taking
 // them on changes nothing for the test, with the given entries in place of its own.
@@ -321,6 +326,8 @@ private Q_SLOTS:
     void changingEnvironmentsDoNotGrowTheResident();
     void anAskerThatGoesInADialogLeavesAResidentThatServes_data();
     void anAskerThatGoesInADialogLeavesAResidentThatServes();
+    void theKeptLauncherOpensAsANewOne();
+    void aShowPaintsTheLauncherWholeOnce();
     void bothEndsFindOneSocketFolder_data();
     void bothEndsFindOneSocketFolder();
     void aPressReachesTheResidentWithoutARuntimeFolder_data();
@@ -956,6 +963,125 @@ void TestResident::anAskerThatGoesInADialogLeavesAResidentThatServes()
         QTRY_COMPARE(ended.size(), 2);
     }
     presentMessageBoxesWith(nullptr);
+}
+
+// The launcher is one window kept from press to press; whatever a cycle left moved
+// (the focus, the default button, the selection and the list's scroll, the window's
+// place, rows changed in place by Configure) the next opens as a new window would,
+// and a list still the file's is kept as it is, row for row.
+void TestResident::theKeptLauncherOpensAsANewOne()
+{
+    QByteArray ini = "[Settings]\r\n";
+    for (int n = 1; n <= 60; ++n)
+        ini +=
+            "Launch" + QByteArray::number(n) + "=Item " + QByteArray::number(n) + ",/usr/bin/true,/tmp\r\n";
+    mHome->writeIni(ini);
+    QSignalSpy ended(mResident.get(), &Resident::cycleEnded);
+    const ChildRun first = startInChild([&] { return askResident(mPath, showRequest()); });
+    QTRY_VERIFY(launcher() != nullptr && launcher()->isActiveWindow());
+    frmMain *kept = launcher();
+    const QRect placed = kept->geometry();
+    kept->lstMainLaunch->setFocus();
+    kept->lstMainLaunch->setCurrentIndex(kept->launchList().index(50));
+    QTRY_VERIFY(kept->cmdLaunch->isDefault());
+    QVERIFY(kept->lstMainLaunch->verticalScrollBar()->value() > 0);
+    kept->move(kept->pos() + QPoint(40, 30));
+    UserSteps user;
+    user.steps = then(kToConfigure, {{[] { return true; },
+                                      [&] {
+                                          // As Configure's Delete does, before it is saved.
+                                          kept->launchList().removeAt(0);
+                                          kill(first.pid, SIGKILL);
+                                      }}});
+    user.start();
+    QVERIFY2(spinUntil([&] { return user.finished(); }, 30000), qPrintable(QString::number(user.done)));
+    QTRY_COMPARE(ended.size(), 1);
+    (void)finishChild(first, 5000);
+
+    for (int cycle = 2; cycle <= 3; ++cycle) {
+        // The third cycle follows one that changed nothing: its rows are the second's.
+        QSignalSpy inserted(&kept->launchList(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&kept->launchList(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&kept->launchList(), &QAbstractItemModel::modelReset);
+        const ChildRun next = startInChild([&] { return askResident(mPath, showRequest()); });
+        QTRY_VERIFY(launcher() != nullptr);
+        QCOMPARE(launcher(), kept);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(kept->cmdTaskMan));
+        QVERIFY(!kept->cmdLaunch->isEnabled());
+        QVERIFY(!kept->cmdLaunch->isDefault());
+        QVERIFY(kept->cmdTaskMan->isDefault());
+        QCOMPARE(kept->listIndex(), -1);
+        QVERIFY(!kept->lstMainLaunch->currentIndex().isValid());
+        QCOMPARE(kept->lstMainLaunch->verticalScrollBar()->value(), 0);
+        QCOMPARE(kept->geometry(), placed);
+        QCOMPARE(kept->launchList().count(), 60);
+        QCOMPARE(kept->launchList().description(0), QStringLiteral("Item 1"));
+        QCOMPARE(kept->cycle().gMainListIndex, qint16(0));
+        if (cycle == 3)
+            QCOMPARE(inserted.size() + removed.size() + reset.size(), 0);
+        // The list's first focus selects the first item, as in a new window.
+        QTest::keyClick(kept, Qt::Key_Tab);
+        QTRY_COMPARE(kept->listIndex(), 0);
+        QVERIFY(kept->cmdLaunch->isDefault());
+        QTest::keyClick(kept, Qt::Key_Escape);
+        QCOMPARE(finishChild(next, 5000), std::optional<QByteArray>(kServed));
+        QTRY_COMPARE(ended.size(), cycle);
+    }
+}
+
+namespace {
+
+// Counts the paints of the whole launcher window, until a control's paint asked for
+// after them is seen.
+class LauncherPaints final : public QObject {
+public:
+    int whole = 0;
+    QWidget *marker = nullptr;
+    bool markerPainted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (auto *window = qobject_cast<frmMain *>(watched);
+            window && static_cast<QPaintEvent *>(event)->rect() == window->rect())
+            ++whole;
+        else if (watched == marker)
+            markerPainted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+// The first frame of a show is its last: the launcher, new or kept, is painted whole
+// once, and what changes after (the focus) is painted alone.
+void TestResident::aShowPaintsTheLauncherWholeOnce()
+{
+    // In a real X server the resident and its askers are on that server's display.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        qputenv("DISPLAY", kStartDisplay);
+        Resident::Options options;
+        options.limits.deadlineMs = 300;
+        startResident(mPath, options);
+    }
+    QSignalSpy ended(mResident.get(), &Resident::cycleEnded);
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        LauncherPaints paints;
+        qApp->installEventFilter(&paints);
+        const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
+        QTRY_VERIFY(launcher() != nullptr && QApplication::focusWidget() == launcher()->cmdTaskMan);
+        // A repaint still to come was asked for before this one, and comes with it.
+        paints.marker = launcher()->Label2;
+        paints.marker->update();
+        QTRY_VERIFY(paints.markerPainted);
+        qApp->removeEventFilter(&paints);
+        QCOMPARE(paints.whole, 1);
+        QTest::keyClick(launcher(), Qt::Key_Escape);
+        QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
+        QTRY_COMPARE(ended.size(), cycle);
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "support/ConfigureCase.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"
+#include "ui/EmbossedLabel.h"
 #include "ui/MAIN.h"
 
 #include <QAccessible>
@@ -96,7 +97,7 @@ void TestAccessibility::launcherTree()
     frmMain window(mCycle);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The banner's embossing shadows are left out: it is read once, as are the notices.
+    // The embossed banner is read once, by its text, as are the notices.
     const QStringList expected{
         QStringLiteral("dialog: Zanfor"),
         QStringLiteral("  label: Zanfor 1.0a"),
@@ -114,7 +115,7 @@ void TestAccessibility::launcherTree()
         QStringLiteral("  button: Help"),
     };
     QCOMPARE(tree(QAccessible::queryAccessibleInterface(&window)), expected);
-    QCOMPARE(QAccessible::queryAccessibleInterface(window.Label1[0])->parent()->object(), &window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.Label1)->parent()->object(), &window);
     // When the window becomes active a reader says its name and description, and the
     // labels that label nothing, of three words or more (Orca): the banner, not the
     // notice, which is a footer.

@@ -4,6 +4,7 @@
 #include "support/ConfigureCase.h"
 #include "ui/ADD.h"
 #include "ui/CONFIG.h"
+#include "ui/EmbossedLabel.h"
 #include "ui/MAIN.h"
 #include "ui/MessageBoxWindow.h"
 #include "ui/SystemColours.h"
@@ -215,8 +216,7 @@ void TestDarkTheme::launcherReads()
     frmMain window(mCycle);
     QVERIFY(showAndWait(&window));
     QVERIFY(!window.cmdLaunch->isEnabled());
-    const QList<QWidget *> banner{window.Label1[0], window.Label1[1], window.Label1[2],
-                                  window.Label3[0], window.Label3[1], window.Label3[2]};
+    const QList<QWidget *> banner{window.Label1, window.Label3};
     QStringList faults = unreadable(&window, banner);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 

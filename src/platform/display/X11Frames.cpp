@@ -89,6 +89,13 @@ std::optional<FrameExtents> askFrameExtents(xcb_connection_t *connection, uint32
     return std::nullopt;
 }
 
+void forgetFrameExtents(xcb_connection_t *connection, uint32_t window)
+{
+    static const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    if (extents != XCB_ATOM_NONE)
+        xcb_delete_property(connection, window, extents);
+}
+
 void holdServer(xcb_connection_t *connection) { xcb_grab_server(connection); }
 
 void releaseServer(xcb_connection_t *connection)

@@ -18,6 +18,10 @@ struct FrameExtents {
 /// before it has said.
 std::optional<FrameExtents> frameExtentsOf(xcb_connection_t *connection, uint32_t window);
 
+/// Removes the frame a window manager left on a window, so that the next ask is
+/// answered afresh rather than read back.
+void forgetFrameExtents(xcb_connection_t *connection, uint32_t window);
+
 /// Asks the window manager for the frame it will give window once mapped
 /// (_NET_REQUEST_FRAME_EXTENTS), and waits up to timeoutMs for the answer. None where
 /// the window manager does not offer the request (kwin_x11, awesome) or stays silent.

@@ -71,6 +71,10 @@ wait_window() {
         fi
         sleep 0.05
     done
-    echo "FAIL: no active window titled '$title'" >&2
+    local active
+    active=$(xdotool getactivewindow 2>/dev/null || echo none)
+    echo "FAIL: no active window titled '$title' (shown: ${id:-none}; active: $active" \
+        "'$(xdotool getwindowname "$active" 2>/dev/null || true)')" >&2
+    [ -z "$id" ] || xprop -id "$id" WM_STATE _NET_WM_STATE WM_HINTS _NET_WM_USER_TIME WM_TRANSIENT_FOR >&2 || true
     exit 1
 }

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +19,8 @@
 namespace {
 
 const char *const kCentredByGravity = "zanforCentredByGravity";
+// The frame the window manager told for a window before its first map.
+const char *const kFrameTold = "zanforFrameTold";
 
 xcb_connection_t *xConnection()
 {
@@ -46,11 +49,15 @@ std::optional<QMargins> frameBeforeMap(QWidget *window)
     if (!connection)
         return std::nullopt;
     const auto id = static_cast<uint32_t>(window->winId());
+    QWindow *native = window->windowHandle();
     if (const std::optional<QMargins> had = margins(frameExtentsOf(connection, id))) {
         if (!had->isNull())
             return had;
         // A window shown before may keep the no frame its window manager left on it
-        // when it was withdrawn (openbox): it is asked for afresh, as a new one is.
+        // when it was withdrawn (openbox): the one it was told for itself stands,
+        // else it is asked for afresh, as a new one is.
+        if (const QVariant told = native->property(kFrameTold); told.isValid())
+            return told.value<QMargins>();
         forgetFrameExtents(connection, id);
     }
     // A window manager that lists the request but leaves it unanswered (fluxbox) would
@@ -60,6 +67,8 @@ std::optional<QMargins> frameBeforeMap(QWidget *window)
         return std::nullopt;
     const std::optional<QMargins> told = margins(askFrameExtents(connection, id, 100));
     answers = told.has_value();
+    if (told)
+        native->setProperty(kFrameTold, QVariant::fromValue(*told));
     return told;
 }
 

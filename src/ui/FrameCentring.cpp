@@ -176,10 +176,18 @@ protected:
         case QEvent::Show:
             start();
             break;
-        case QEvent::Move:
         case QEvent::Resize:
+            // A box that lays itself out again once shown (a message box on a busy
+            // machine) grows from its corner: centred again at its new size.
+            if (mCorrected)
+                centre();
+            else
+                correct();
+            break;
+        case QEvent::Move:
         case QEvent::Expose:
-            correct();
+            if (!mCorrected)
+                correct();
             break;
         case QEvent::Hide:
             stop();
@@ -223,16 +231,30 @@ private:
         // stock rules move a window off any other), and the same request again where
         // it was already right. The toolkit's own move would write its static gravity
         // back.
+        centre();
+        // Once per showing, but for a size of its own it takes in its first second:
+        // the user may move it after.
+        mCorrected = true;
+        mLook.stop();
+        QTimer::singleShot(1000, this, [this] { stop(); });
+    }
+
+    void centre()
+    {
+        xcb_connection_t *connection = xConnection();
+        if (!connection)
+            return;
+        const auto id = static_cast<uint32_t>(mWindow->winId());
         const QRect screen = screenOf(mWindow);
         const QPoint centred = centredTopLeft(screen.size(), mWindow->size()) + screen.topLeft();
         askCentreGravity(connection, id);
         moveWindow(connection, id, centred.x(), centred.y());
-        stop(); // once per showing: the user may move it after
     }
 
     QWidget *mWindow;
     QElapsedTimer mShown;
     QTimer mLook;
+    bool mCorrected = false;
 };
 
 } // namespace

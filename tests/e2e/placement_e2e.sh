@@ -35,10 +35,11 @@ keys() { for k in "$@"; do xdotool key --clearmodifiers "$k"; sleep 0.25; done; 
 
 ZANFOR_E2E_WM=none start_x_session "$WORK"
 if [ "$RULE" = yes ]; then
-    # The stock rc.lua with one rule before the stock placement's: Zanfor's windows centred.
+    # The stock rc.lua with one rule before the stock placement's: Zanfor's windows where
+    # Zanfor puts them (kept on the screen).
     mkdir -p "$XDG_CONFIG_HOME/awesome"
     awk '/rule_any = \{ *type = \{ "normal", "dialog" \}/ && !done {
-             print "    { rule = { class = \"zanfor\" }, properties = { placement = awful.placement.centered } },"
+             print "    { rule = { class = \"zanfor\" }, properties = { placement = awful.placement.no_offscreen } },"
              done = 1 }
          { print }
          END { exit !done }' /etc/xdg/awesome/rc.lua > "$XDG_CONFIG_HOME/awesome/rc.lua" ||

@@ -3,6 +3,7 @@
 #include "platform/launch/Launch.h"
 #include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
+#include "ui/KeptRowDelegate.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
 #include "ui/UniformListView.h"
@@ -176,6 +177,7 @@ private:
 QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext)
 {
     auto *list = new UniformListView(parent);
+    list->setItemDelegate(new KeptRowDelegate(list));
     new FirstSelectionKeys(list);
     announceCurrentItemOnFocus(list);
     list->setGeometry(place);

@@ -5,9 +5,9 @@
 
 namespace {
 
-// The rows seen of the longest list at once are a few dozen; far more kept means
-// rows long scrolled past.
-constexpr int kMostKept = 512;
+// A list shows about eight rows at once; many more kept are rows long scrolled past,
+// each some 12 KB of image at the usual size.
+constexpr int kMostKept = 32;
 
 } // namespace
 

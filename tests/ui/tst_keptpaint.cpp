@@ -2,6 +2,7 @@
 // those the toolkit's own delegate paints, in every state a row can be seen in, and a
 // row whose text changed is painted anew.
 #include "store/LaunchList.h"
+#include "ui/KeptPushButton.h"
 #include "ui/KeptRowDelegate.h"
 #include "ui/MAIN.h"
 #include "ui/SystemColours.h"
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void initTestCase() { useClassicStyle(); }
     void rowsLookAsTheToolkitPaintsThem_data();
     void rowsLookAsTheToolkitPaintsThem();
+    void buttonsLookAsTheToolkitPaintsThem_data();
+    void buttonsLookAsTheToolkitPaintsThem();
 };
 
 void TestKeptPaint::rowsLookAsTheToolkitPaintsThem_data()
@@ -62,6 +65,48 @@ void TestKeptPaint::rowsLookAsTheToolkitPaintsThem()
     window.lstMainLaunch->setItemDelegate(&plain);
     const QImage fromToolkit = window.grab().toImage();
     window.lstMainLaunch->setItemDelegate(kept);
+    QCOMPARE(fromKept.size(), fromToolkit.size());
+    QVERIFY(fromKept == fromToolkit);
+}
+
+void TestKeptPaint::buttonsLookAsTheToolkitPaintsThem_data()
+{
+    QTest::addColumn<std::function<void(frmMain &)>>("change");
+    QTest::newRow("as shown: the default's frame, one disabled")
+        << std::function<void(frmMain &)>([](frmMain &) {});
+    QTest::newRow("focused: its focus rectangle") << std::function<void(frmMain &)>([](frmMain &w) {
+        w.activateWindow();
+        w.cmdCancel->setFocus();
+        QTRY_VERIFY(w.cmdCancel->hasFocus());
+    });
+    QTest::newRow("pressed") << std::function<void(frmMain &)>([](frmMain &w) { w.cmdHelp->setDown(true); });
+    QTest::newRow("the default moved, one enabled") << std::function<void(frmMain &)>([](frmMain &w) {
+        w.cmdLaunch->setEnabled(true);
+        w.cmdLaunch->setDefault(true);
+    });
+    QTest::newRow("caption changed") << std::function<void(frmMain &)>(
+        [](frmMain &w) { w.cmdHelp->setText(QStringLiteral("&Other")); });
+}
+
+void TestKeptPaint::buttonsLookAsTheToolkitPaintsThem()
+{
+    QFETCH(std::function<void(frmMain &)>, change);
+    frmMain window{frmMain::Prepared{}};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<KeptPushButton *> buttons = window.findChildren<KeptPushButton *>();
+    QCOMPARE(buttons.size(), 5);
+    window.grab();
+    change(window);
+    QApplication::processEvents();
+    const QImage fromKept = window.grab().toImage();
+    // What did not change was drawn from its image.
+    QVERIFY(static_cast<KeptPushButton *>(window.cmdListSetup)->drewKept());
+
+    for (KeptPushButton *button : buttons)
+        button->setKeeping(false);
+    const QImage fromToolkit = window.grab().toImage();
+    QVERIFY(!static_cast<KeptPushButton *>(window.cmdListSetup)->drewKept());
     QCOMPARE(fromKept.size(), fromToolkit.size());
     QVERIFY(fromKept == fromToolkit);
 }

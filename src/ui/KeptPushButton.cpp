@@ -1,12 +1,15 @@
 #include "ui/KeptPushButton.h"
 
+#include "ui/FillUnder.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStylePainter>
 
 void KeptPushButton::paintEvent(QPaintEvent *event)
 {
-    if (!mKeeping) {
+    const std::optional<QColor> fill = plainFillUnder(this);
+    if (!mKeeping || !fill) {
         mDrewKept = false;
         QPushButton::paintEvent(event);
         return;
@@ -22,12 +25,13 @@ void KeptPushButton::paintEvent(QPaintEvent *event)
                    option.palette.currentColorGroup(),
                    font().key(),
                    option.icon.cacheKey(),
+                   fill->rgba(),
                    ratio};
     mDrewKept = !mImage.isNull() && key == mKey;
     if (!mDrewKept) {
         QImage image(size() * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
-        image.fill(palette().color(QPalette::Button));
+        image.fill(*fill);
         QStylePainter painter;
         painter.begin(&image, this);
         // As a painter begun on the button itself starts.

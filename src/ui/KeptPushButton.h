@@ -7,8 +7,8 @@
 /// A command button drawn from an image kept of it while what the style draws it from
 /// (its caption, state, default-button frame, focus, size, font, colours and the
 /// screen's pixel ratio) is unchanged: a window shown again draws its buttons without
-/// laying their captions out again. The style covers the whole of a button, so the
-/// image replaces its paint outright.
+/// laying their captions out again. The image is made on the plain fill under it; on
+/// any other background it paints itself afresh.
 class KeptPushButton final : public QPushButton {
     Q_OBJECT
 public:
@@ -31,6 +31,7 @@ private:
         QPalette::ColorGroup group = QPalette::Active;
         QString font;
         qint64 icon = 0;
+        QRgb background = 0;
         qreal ratio = 0;
         bool operator==(const Kept &) const = default;
     };

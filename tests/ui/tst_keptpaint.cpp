@@ -2,6 +2,7 @@
 // those the toolkit's own delegate paints, in every state a row can be seen in, and a
 // row whose text changed is painted anew.
 #include "store/LaunchList.h"
+#include "ui/KeptGroupBox.h"
 #include "ui/KeptPushButton.h"
 #include "ui/KeptRowDelegate.h"
 #include "ui/MAIN.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void rowsLookAsTheToolkitPaintsThem();
     void buttonsLookAsTheToolkitPaintsThem_data();
     void buttonsLookAsTheToolkitPaintsThem();
+    void theGroupBoxLooksAsTheToolkitPaintsIt_data();
+    void theGroupBoxLooksAsTheToolkitPaintsIt();
 };
 
 void TestKeptPaint::rowsLookAsTheToolkitPaintsThem_data()
@@ -84,6 +87,12 @@ void TestKeptPaint::buttonsLookAsTheToolkitPaintsThem_data()
         w.cmdLaunch->setEnabled(true);
         w.cmdLaunch->setDefault(true);
     });
+    QTest::newRow("on a fill unlike the buttons' own colour")
+        << std::function<void(frmMain &)>([](frmMain &w) {
+               QPalette palette = w.palette();
+               palette.setColor(QPalette::Window, QColor(200, 180, 160));
+               w.setPalette(palette);
+           });
     QTest::newRow("caption changed") << std::function<void(frmMain &)>(
         [](frmMain &w) { w.cmdHelp->setText(QStringLiteral("&Other")); });
 }
@@ -107,6 +116,38 @@ void TestKeptPaint::buttonsLookAsTheToolkitPaintsThem()
         button->setKeeping(false);
     const QImage fromToolkit = window.grab().toImage();
     QVERIFY(!static_cast<KeptPushButton *>(window.cmdListSetup)->drewKept());
+    QCOMPARE(fromKept.size(), fromToolkit.size());
+    QVERIFY(fromKept == fromToolkit);
+}
+
+void TestKeptPaint::theGroupBoxLooksAsTheToolkitPaintsIt_data()
+{
+    QTest::addColumn<std::function<void(frmMain &)>>("change");
+    QTest::newRow("as shown") << std::function<void(frmMain &)>([](frmMain &) {});
+    QTest::newRow("caption changed") << std::function<void(frmMain &)>(
+        [](frmMain &w) { w.Frame3D1->setTitle(QStringLiteral("&Other list:")); });
+    QTest::newRow("disabled") << std::function<void(frmMain &)>(
+        [](frmMain &w) { w.Frame3D1->setEnabled(false); });
+}
+
+void TestKeptPaint::theGroupBoxLooksAsTheToolkitPaintsIt()
+{
+    QFETCH(std::function<void(frmMain &)>, change);
+    frmMain window{frmMain::Prepared{}};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *box = qobject_cast<KeptGroupBox *>(window.Frame3D1);
+    QVERIFY(box);
+    window.grab();
+    window.grab();
+    QVERIFY(box->drewKept());
+    change(window);
+    QApplication::processEvents();
+    const QImage fromKept = window.grab().toImage();
+
+    box->setKeeping(false);
+    const QImage fromToolkit = window.grab().toImage();
+    QVERIFY(!box->drewKept());
     QCOMPARE(fromKept.size(), fromToolkit.size());
     QVERIFY(fromKept == fromToolkit);
 }

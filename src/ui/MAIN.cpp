@@ -10,6 +10,7 @@
 #include "ui/CONFIG.h"
 #include "ui/EmbossedLabel.h"
 #include "ui/HelpAndFileDialog.h"
+#include "ui/KeptGroupBox.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -53,7 +54,7 @@ void frmMain::buildLayout()
     cmdTaskMan = commandButton(this, QStringLiteral("&Task Manager"), twipsRect(360, 600, 1575, 375), 41027);
     cmdCancel = commandButton(this, QStringLiteral("&Cancel"), twipsRect(2040, 600, 1575, 375), 41005);
 
-    Frame3D1 = new QGroupBox(QStringLiteral("&Launch List:"), this);
+    Frame3D1 = new KeptGroupBox(QStringLiteral("&Launch List:"), this);
     Frame3D1->setGeometry(twipsRect(240, 1080, 3495, 2625));
     lstMainLaunch = listBox(Frame3D1, &mLaunchList, twipsRect(120, 360, 3255, 1590), 41020);
     lstMainLaunch->setAccessibleName(nameFromCaption(Frame3D1->title()));

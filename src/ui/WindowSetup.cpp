@@ -3,6 +3,8 @@
 #include "platform/launch/Launch.h"
 #include "ui/Accessibility.h"
 #include "ui/FrameCentring.h"
+#include "ui/KeptPushButton.h"
+#include "ui/KeptRowDelegate.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
 #include "ui/UniformListView.h"
@@ -98,7 +100,7 @@ void centreOnScreen(QWidget *window) { centreFrameOnScreen(window); }
 
 QPushButton *commandButton(QWidget *parent, const QString &caption, const QRect &place, int helpContext)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new KeptPushButton(caption, parent);
     button->setGeometry(place);
     button->setAutoDefault(true);
     setHelpContext(button, helpContext);
@@ -176,6 +178,7 @@ private:
 QListView *listBox(QWidget *parent, QAbstractItemModel *model, const QRect &place, int helpContext)
 {
     auto *list = new UniformListView(parent);
+    list->setItemDelegate(new KeptRowDelegate(list));
     new FirstSelectionKeys(list);
     announceCurrentItemOnFocus(list);
     list->setGeometry(place);

@@ -1,0 +1,102 @@
+// One kept launcher's paint, as a resident show paints it: the window made once, then
+// painted whole into an image of its size again and again (the toolkit marks the whole
+// window dirty on each show). Median of rounds in microseconds, with the load average;
+// run it under perf or callgrind to see where a show's paint goes.
+#include "core/Cycle.h"
+#include "core/Settings.h"
+#include "store/Init.h"
+#include "store/LaunchList.h"
+#include "ui/MAIN.h"
+#include "ui/SystemColours.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct PaintCount final : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    QApplication app(argc, argv);
+    useClassicStyle();
+    const int items = argc > 1 ? std::max(0, std::atoi(argv[1])) : 32767;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2001;
+
+    const QString folder = home.path() + "/.config/zanfor";
+    QDir().mkpath(folder);
+    QByteArray bytes = "[Settings]\n";
+    for (int n = 1; n <= items; ++n)
+        bytes += "Launch" + QByteArray::number(n) + "=Program number " + QByteArray::number(n) +
+                 ",/usr/bin/program-" + QByteArray::number(n) + ",/home/user/" + QByteArray::number(n) + "\n";
+    QFile file(folder + "/ZANFOR.INI");
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::abort();
+    file.close();
+    Cycle cycle;
+    frmMain window(cycle);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::abort();
+    QApplication::processEvents();
+
+    QImage image(window.size() * window.devicePixelRatioF(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(window.devicePixelRatioF());
+    std::vector<double> us;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        window.render(&image);
+        us.push_back(clock.nsecsElapsed() / 1e3);
+    }
+    std::sort(us.begin(), us.end());
+
+    // A whole show as the resident's: hidden, shown, and waited for until painted.
+    PaintCount painted;
+    window.installEventFilter(&painted);
+    std::vector<double> showUs;
+    for (int round = 0; round < rounds / 10 + 1; ++round) {
+        window.hide();
+        QApplication::processEvents();
+        const int before = painted.count;
+        QElapsedTimer clock;
+        clock.start();
+        window.show();
+        while (painted.count == before)
+            QApplication::processEvents();
+        showUs.push_back(clock.nsecsElapsed() / 1e3);
+    }
+    std::sort(showUs.begin(), showUs.end());
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    std::printf("%d items: a whole paint of the launcher %.1f us (median of %d)\n", items, us[us.size() / 2],
+                rounds);
+    std::printf("%d items: hidden, shown and painted %.1f us (median of %zu)\n", items,
+                showUs[showUs.size() / 2], showUs.size());
+    return 0;
+}

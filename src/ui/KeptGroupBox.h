@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/KeptImage.h"
 #include <QGroupBox>
-#include <QImage>
+
 #include <QStyleOptionGroupBox>
 
 /// A group box drawn from an image kept of its frame and caption while what the
@@ -36,6 +37,5 @@ private:
     };
     bool mKeeping = true;
     bool mDrewKept = false;
-    Kept mKey;
-    QImage mImage;
+    KeptImage<Kept> mKept;
 };

@@ -3,8 +3,6 @@
 #include "ui/FillUnder.h"
 
 #include <QPaintEvent>
-#include <QPainter>
-#include <QStylePainter>
 
 void KeptPushButton::paintEvent(QPaintEvent *event)
 {
@@ -16,7 +14,6 @@ void KeptPushButton::paintEvent(QPaintEvent *event)
     }
     QStyleOptionButton option;
     initStyleOption(&option);
-    const qreal ratio = devicePixelRatioF();
     const Kept key{option.text,
                    option.state,
                    option.features,
@@ -26,25 +23,8 @@ void KeptPushButton::paintEvent(QPaintEvent *event)
                    font().key(),
                    option.icon.cacheKey(),
                    fill->rgba(),
-                   ratio};
-    mDrewKept = !mImage.isNull() && key == mKey;
-    if (!mDrewKept) {
-        QImage image(size() * ratio, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        image.fill(*fill);
-        QStylePainter painter;
-        painter.begin(&image, this);
-        // As a painter begun on the button itself starts.
-        painter.setFont(font());
-        painter.setPen(QPen(palette().brush(foregroundRole()), 1));
-        painter.setBackground(palette().brush(backgroundRole()));
-        painter.setLayoutDirection(layoutDirection());
+                   devicePixelRatioF()};
+    mDrewKept = mKept.paint(this, event->region(), key, *fill, [&option](QStylePainter &painter) {
         painter.drawControl(QStyle::CE_PushButton, option);
-        painter.end();
-        mImage = image;
-        mKey = key;
-    }
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawImage(0, 0, mImage);
+    });
 }

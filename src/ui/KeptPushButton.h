@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "ui/KeptImage.h"
+
 #include <QPushButton>
 #include <QStyleOptionButton>
 
@@ -37,6 +38,5 @@ private:
     };
     bool mKeeping = true;
     bool mDrewKept = false;
-    Kept mKey;
-    QImage mImage;
+    KeptImage<Kept> mKept;
 };

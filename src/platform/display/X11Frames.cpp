@@ -1,5 +1,7 @@
 #include "platform/display/X11Frames.h"
 
+#include "platform/display/X11Basics.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -21,12 +23,6 @@ xcb_atom_t atomNamed(xcb_connection_t *connection, const char *name)
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    return screens.rem ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 Reply<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name,

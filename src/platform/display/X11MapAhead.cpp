@@ -1,5 +1,6 @@
 #include "platform/display/X11MapAhead.h"
 
+#include "platform/display/X11Basics.h"
 #include "platform/display/X11Frames.h"
 
 #include <QRect>
@@ -8,9 +9,6 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -26,16 +24,7 @@ const MapAtoms &mapAtoms(xcb_connection_t *connection)
 {
     static const MapAtoms interned = [connection] {
         const char *const names[] = {"WM_CLIENT_LEADER", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
-        xcb_intern_atom_cookie_t cookies[3];
-        for (int i = 0; i < 3; ++i)
-            cookies[i] =
-                xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-        xcb_atom_t found[3];
-        for (int i = 0; i < 3; ++i) {
-            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-            found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-        }
+        const auto found = internAtoms(connection, names);
         return MapAtoms{found[0], found[1], found[2]};
     }();
     return interned;
@@ -52,17 +41,6 @@ Asked &asked()
 {
     static Asked questions;
     return questions;
-}
-
-// A window named by a property, or fallback.
-xcb_window_t windowIn(xcb_connection_t *connection, xcb_get_property_cookie_t cookie, xcb_window_t fallback)
-{
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
-    xcb_window_t found = fallback;
-    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
-        std::memcpy(&found, xcb_get_property_value(reply), sizeof found);
-    std::free(reply);
-    return found;
 }
 
 // As the toolkit decides: dialogs and the like are transients of their parent
@@ -99,8 +77,8 @@ void mapAhead(QWindow *native, const QRect &place, xcb_connection_t *connection,
         readAheadForMap(connection, id);
     Asked &questions = asked();
     questions.window = XCB_WINDOW_NONE;
-    const xcb_window_t leader = windowIn(connection, questions.clientLeader, XCB_WINDOW_NONE);
-    const xcb_window_t timeWindow = windowIn(connection, questions.userTimeWindow, id);
+    const xcb_window_t leader = windowInReply(connection, questions.clientLeader, XCB_WINDOW_NONE);
+    const xcb_window_t timeWindow = windowInReply(connection, questions.userTimeWindow, id);
 
     if (isTransientType(native->type())) {
         const QWindow *parent = native->transientParent();

@@ -1,12 +1,10 @@
 #include "platform/display/X11Startup.h"
 
+#include "platform/display/X11Basics.h"
+
 #include <QByteArray>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
 
 namespace {
 
@@ -28,25 +26,10 @@ const Atoms &atoms(xcb_connection_t *connection)
         const char *const names[] = {"_NET_STARTUP_ID",   "UTF8_STRING",       "_NET_STARTUP_INFO_BEGIN",
                                      "_NET_STARTUP_INFO", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW",
                                      "_NET_ACTIVE_WINDOW"};
-        xcb_intern_atom_cookie_t cookies[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            cookies[i] =
-                xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-        xcb_atom_t found[std::size(names)];
-        for (std::size_t i = 0; i < std::size(names); ++i) {
-            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-            found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-        }
+        const auto found = internAtoms(connection, names);
         return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6]};
     }();
     return interned;
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    return screens.rem ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // A value of a startup-notification message, quoted so that blanks, quotes and
@@ -66,14 +49,10 @@ QByteArray quotedValue(const QByteArray &value)
 // that _NET_WM_USER_TIME_WINDOW names, else the window itself.
 xcb_window_t userTimeWindowOf(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, atoms(connection).userTimeWindow, XCB_ATOM_WINDOW, 0, 1);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
-    xcb_window_t found = window;
-    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
-        std::memcpy(&found, xcb_get_property_value(reply), sizeof found);
-    std::free(reply);
-    return found;
+    return windowInReply(
+        connection,
+        xcb_get_property(connection, 0, window, atoms(connection).userTimeWindow, XCB_ATOM_WINDOW, 0, 1),
+        window);
 }
 
 } // namespace

@@ -11,11 +11,7 @@ SHOW=$2
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 require kwin_x11 Xvfb xdotool xprop xmessage
 
-WORK=$(mktemp -d)
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+new_case_home
 printf '[Settings]\nLaunch1=One,/usr/bin/true,/tmp\n' > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 printf '[Windows]\nFocusStealingPreventionLevel=3\n' > "$XDG_CONFIG_HOME/kwinrc"
 
@@ -24,11 +20,7 @@ trap end_e2e_case EXIT
 ZANFOR_E2E_WM=none start_x_session "$WORK"
 env KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 --replace >"$WORK/kwin.log" 2>&1 &
 WMPID=$!
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "kwin_x11 did not start"
+window_manager_announced || fail "kwin_x11 did not start"
 
 "$ZANFOR" --resident >/dev/null 2>&1 &
 PIDS+=($!)

@@ -11,11 +11,7 @@ TEST=$1
 source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 require Xvfb openbox xprop
 
-WORK=$(mktemp -d)
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+new_case_home
 
 trap end_e2e_case EXIT
 

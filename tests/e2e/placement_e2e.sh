@@ -23,11 +23,7 @@ xfwm4) require xfwm4 dbus-run-session Xvfb xdotool xprop ;;
 *) require "$MANAGER" Xvfb xdotool xprop ;;
 esac
 
-WORK=$(mktemp -d)
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+new_case_home
 INI=$XDG_CONFIG_HOME/zanfor/ZANFOR.INI
 
 trap end_e2e_case EXIT
@@ -65,11 +61,7 @@ kwin_x11) env KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb kwin_x11 --replace ;;
 *) "$MANAGER" ;;
 esac >"$WORK/wm.log" 2>&1 &
 WMPID=$!
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "$MANAGER did not start"
+window_manager_announced || fail "$MANAGER did not start"
 sleep 0.5 # its own set-up after announcing itself (awesome draws its bar)
 
 # sample TITLE ACTION...: runs the action while the sampler watches for the window.

@@ -12,16 +12,12 @@ HELP=$2
 PROBE=$3
 SHOW=$4
 
-WORK=$(mktemp -d)
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR" "$WORK/item dir"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+source "$(dirname "$(readlink -f "$0")")/xsession.sh"
+new_case_home "item dir"
 export ZANFOR_PROBE_OUT=$WORK/report
 printf '[Settings]\nTaskman.exe=%s\nLaunch1=Probe,%s,%s\n' "$PROBE" "$PROBE" "$WORK/item dir" \
     > "$XDG_CONFIG_HOME/zanfor/ZANFOR.INI"
 
-source "$(dirname "$(readlink -f "$0")")/xsession.sh"
 require weston weston-flower Xvfb openbox xdotool xwininfo
 cleanup() {
     kill "${ZPID:-}" "${RPID:-}" "${OTHER:-}" "${HEADLESS:-}" "${NESTED:-}" 2>/dev/null || true

@@ -25,6 +25,29 @@ wait_resident() {
     exit 1
 }
 
+# new_case_home [FOLDER...]: a fresh folder WORK for the case, with the test's own HOME,
+# XDG_CONFIG_HOME (and its zanfor folder), a private XDG_RUNTIME_DIR and TMPDIR in it,
+# each FOLDER made there too, and no session bus or Wayland display of the caller's.
+new_case_home() {
+    WORK=$(mktemp -d)
+    export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_RUNTIME_DIR=$WORK/run TMPDIR=$WORK/tmp
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME/zanfor" "$XDG_RUNTIME_DIR" "$TMPDIR"
+    local folder
+    for folder in "$@"; do mkdir -p "$WORK/$folder"; done
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+}
+
+# window_manager_announced: until a window manager has announced itself on the root
+# window (_NET_SUPPORTING_WM_CHECK), at most 15 s; its status says whether it did.
+window_manager_announced() {
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
 # start_x_session WORK [SCREEN]: Xvfb on a free display, a window manager on it
 # (openbox, or ZANFOR_E2E_WM; "none" for none); sets DISPLAY, XPID and WMPID. Call
 # stop_x_session when done.
@@ -39,8 +62,7 @@ start_x_session() {
     [ "${ZANFOR_E2E_WM:-}" != none ] || return 0
     "${ZANFOR_E2E_WM:-openbox}" >/dev/null 2>&1 &
     WMPID=$!
-    # The window manager is ready once it has announced itself on the root window.
-    for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+    window_manager_announced || true
 }
 
 # What a case started goes when it ends: the processes it noted in PIDS, its X

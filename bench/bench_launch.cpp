@@ -4,6 +4,8 @@
 #include "platform/launch/ProcessContext.h"
 #include "platform/launch/ShellExecute.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,12 +26,6 @@ void waitFor(const QString &path)
 {
     while (!QFile::exists(path))
         ;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

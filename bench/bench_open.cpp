@@ -5,6 +5,8 @@
 #include "platform/launch/ProcessContext.h"
 #include "platform/launch/ShellExecute.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,12 +25,6 @@ void waitFor(const QString &path)
 {
     while (!QFile::exists(path))
         ;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void write(const QString &path, const QByteArray &bytes)

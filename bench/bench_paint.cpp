@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -49,14 +51,7 @@ int main(int argc, char *argv[])
 
     const QString folder = home.path() + "/.config/zanfor";
     QDir().mkpath(folder);
-    QByteArray bytes = "[Settings]\n";
-    for (int n = 1; n <= items; ++n)
-        bytes += "Launch" + QByteArray::number(n) + "=Program number " + QByteArray::number(n) +
-                 ",/usr/bin/program-" + QByteArray::number(n) + ",/home/user/" + QByteArray::number(n) + "\n";
-    QFile file(folder + "/ZANFOR.INI");
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        std::abort();
-    file.close();
+    writeLaunchList(folder + "/ZANFOR.INI", items, "[Settings]\n");
     Cycle cycle;
     frmMain window(cycle);
     window.show();
@@ -73,7 +68,6 @@ int main(int argc, char *argv[])
         window.render(&image);
         us.push_back(clock.nsecsElapsed() / 1e3);
     }
-    std::sort(us.begin(), us.end());
 
     // A whole show as the resident's: hidden, shown, and waited for until painted.
     PaintCount painted;
@@ -90,13 +84,10 @@ int main(int argc, char *argv[])
             QApplication::processEvents();
         showUs.push_back(clock.nsecsElapsed() / 1e3);
     }
-    std::sort(showUs.begin(), showUs.end());
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3)
-        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("%d items: a whole paint of the launcher %.1f us (median of %d)\n", items, us[us.size() / 2],
+    printLoad();
+    std::printf("%d items: a whole paint of the launcher %.1f us (median of %d)\n", items, median(us),
                 rounds);
-    std::printf("%d items: hidden, shown and painted %.1f us (median of %zu)\n", items,
-                showUs[showUs.size() / 2], showUs.size());
+    std::printf("%d items: hidden, shown and painted %.1f us (median of %zu)\n", items, median(showUs),
+                showUs.size());
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "store/LaunchList.h"
 #include "store/SettingsFile.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,12 +30,6 @@ double timeMs(const std::function<void()> &work)
     clock.start();
     work();
     return clock.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void measure(int items, const QString &folder)

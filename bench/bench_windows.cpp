@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,17 +28,6 @@
 #include <vector>
 
 namespace {
-
-void writeIni(const QString &path, int items)
-{
-    QByteArray bytes = "[Settings]\nTaskman.exe=top\n";
-    for (int n = 1; n <= items; ++n)
-        bytes += "Launch" + QByteArray::number(n) + "=Program number " + QByteArray::number(n) +
-                 ",/usr/bin/program-" + QByteArray::number(n) + ",/home/user/" + QByteArray::number(n) + "\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        std::abort();
-}
 
 // From construction until the window has painted once.
 double openMs(const std::function<QWidget *()> &make)
@@ -52,19 +43,6 @@ double openMs(const std::function<QWidget *()> &make)
     delete window;
     QApplication::processEvents();
     return ms;
-}
-
-void printLoad()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) == 3)
-        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -91,7 +69,7 @@ int main(int argc, char *argv[])
     for (const int items : {10, 32767}) {
         Case c;
         c.items = items;
-        writeIni(folder + "/ZANFOR.INI", items);
+        writeLaunchList(folder + "/ZANFOR.INI", items, "[Settings]\nTaskman.exe=top\n");
         LoadSettings(c.cycle, *c.init, *c.list);
         c.cycle.gMainListIndex = static_cast<qint16>(items - 1);
         cases.push_back(std::move(c));

@@ -111,6 +111,25 @@ static void watch(Display *d, Window w)
     XSelectInput(d, w, StructureNotifyMask);
 }
 
+/* Watches the windows of process owner among parent's children and, depth levels
+ * down, theirs: a window manager gives a withdrawn window back to the root in its own
+ * time, so a press right after the last one may find it still in its frame. */
+static void watch_owned(Display *d, Window parent, Atom wm_pid, pid_t owner, int depth)
+{
+    Window root_unused, parent_unused, *children = NULL;
+    unsigned int count = 0;
+    if (!XQueryTree(d, parent, &root_unused, &parent_unused, &children, &count))
+        return;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (pid_of(d, children[i], wm_pid) == owner)
+            watch(d, children[i]);
+        else if (depth > 1)
+            watch_owned(d, children[i], wm_pid, owner, depth - 1);
+    }
+    if (children)
+        XFree(children);
+}
+
 /* Windows that cannot be watched (input-only ones) or that went away meanwhile. */
 static int ignore_error(Display *d, XErrorEvent *e)
 {
@@ -157,17 +176,8 @@ int main(int argc, char **argv)
     /* New top-level windows are watched from their creation, before anything is
      * drawn in them; a resident's hidden ones from now. */
     XSelectInput(d, root, SubstructureNotifyMask);
-    if (owner) {
-        Window root_return_unused, parent, *children = NULL;
-        unsigned int count = 0;
-        if (XQueryTree(d, root, &root_return_unused, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count; ++i)
-                if (pid_of(d, children[i], wm_pid) == owner)
-                    watch(d, children[i]);
-            if (children)
-                XFree(children);
-        }
-    }
+    if (owner)
+        watch_owned(d, root, wm_pid, owner, 2);
     Window target = None;
     XSync(d, False);
 

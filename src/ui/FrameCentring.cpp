@@ -267,6 +267,12 @@ void centreFrameOnScreen(QWidget *window)
     const QRect screen = screenOf(window);
     if (screen.isEmpty())
         return;
+    // With no window manager there is no frame to ask about, and nobody reads the
+    // gravity in the hints.
+    if (xcb_connection_t *connection = xConnection(); connection && !windowManagerRuns(connection)) {
+        place(window, screen, QMargins());
+        return;
+    }
     // A window once centred by gravity keeps that gravity in its hints, and the frame
     // its window manager left on it says nothing of the next map: it is centred so again.
     QWindow *shownBefore = window->windowHandle();

@@ -124,18 +124,6 @@ void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y)
     xcb_flush(connection);
 }
 
-bool windowManagerRuns(xcb_connection_t *connection)
-{
-    const xcb_window_t root = rootOf(connection);
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
-    if (attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT))
-        return true;
-    const auto check =
-        property(connection, root, atomNamed(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
-    return check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check.get()) == 4;
-}
-
 void focusWindow(xcb_connection_t *connection, uint32_t window)
 {
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);

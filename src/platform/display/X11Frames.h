@@ -40,9 +40,5 @@ void askCentreGravity(xcb_connection_t *connection, uint32_t window);
 /// Asks for window at x, y on the root, as the toolkit would.
 void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y);
 
-/// Whether a window manager runs: one holds the root's substructure redirection, or
-/// names its window in _NET_SUPPORTING_WM_CHECK.
-bool windowManagerRuns(xcb_connection_t *connection);
-
 /// Gives window the keyboard, as only a window manager otherwise does.
 void focusWindow(xcb_connection_t *connection, uint32_t window);

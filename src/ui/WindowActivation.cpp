@@ -282,6 +282,7 @@ void askServerTimeAhead(QWidget *window)
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
     // Sent first: their answers are there by the time's.
     askWhetherWindowManagerRuns(connection);
+    readSizeHintsAhead(connection, id);
     readAheadForMap(connection, id);
     askServerTime(connection, id);
 }

@@ -34,8 +34,14 @@ void releaseServer(xcb_connection_t *connection);
 
 /// Asks the window manager, through window's WM_NORMAL_HINTS, to keep the centre of
 /// window's frame where the centre of the window is (ICCCM win_gravity Center) when it
-/// places it at the map: a frame centred without knowing its size.
-void askCentreGravity(xcb_connection_t *connection, uint32_t window);
+/// places it at the map: a frame centred without knowing its size. The other hints
+/// stay as they are: read from the window then, or, with hintsAsReadAhead, as
+/// readSizeHintsAhead asked for them before (for a window whose hints the toolkit has
+/// since written again just as they were).
+void askCentreGravity(xcb_connection_t *connection, uint32_t window, bool hintsAsReadAhead = false);
+/// Asks for window's size hints now, for askCentreGravity; sent with the connection's
+/// next flush.
+void readSizeHintsAhead(xcb_connection_t *connection, uint32_t window);
 
 /// Asks for window at x, y on the root, as the toolkit would.
 void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y);

@@ -62,7 +62,6 @@ void askWhetherWindowManagerRuns(xcb_connection_t *connection)
     state.attributes = xcb_get_window_attributes(connection, root);
     state.check = xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1);
     state.asked = true;
-    xcb_flush(connection);
 }
 
 bool windowManagerRuns(xcb_connection_t *connection)

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVariant>
@@ -21,6 +22,8 @@ namespace {
 const char *const kCentredByGravity = "zanforCentredByGravity";
 // The frame the window manager told for a window before its first map.
 const char *const kFrameTold = "zanforFrameTold";
+// Where a window centred by gravity was shown when its hints were last written.
+const char *const kHintsWrittenFor = "zanforHintsWrittenFor";
 
 xcb_connection_t *xConnection()
 {
@@ -134,7 +137,15 @@ private:
     {
         if (!mHeld)
             return;
-        askCentreGravity(xConnection(), static_cast<uint32_t>(mWindow->winId()));
+        // The toolkit has written the hints again at the show; where the window is
+        // shown as it was last time, just as they were then: they were read ahead, not
+        // here, which would hold the server for a round trip.
+        QWindow *native = mWindow->windowHandle();
+        const QRect shown = mWindow->geometry();
+        const bool asLastShown = native && native->property(kHintsWrittenFor).toRect() == shown;
+        askCentreGravity(xConnection(), static_cast<uint32_t>(mWindow->winId()), asLastShown);
+        if (native)
+            native->setProperty(kHintsWrittenFor, shown);
         releaseServer(xConnection());
         mHeld = false;
         finish();
@@ -157,12 +168,15 @@ private:
 // Should the window manager have placed it elsewhere all the same: watches the shown
 // window until its frame is known and asks for the centre again, once, then goes. The frame
 // comes as a property of the window manager's, which the toolkit turns into no event
-// of the window's: besides the window's own events, a short timer looks.
+// of the window's: besides the window's own events, a short timer looks. Nothing is
+// asked before the window's first frame, which would wait for the answers: the first
+// look is made just after it.
 class FrameWatch final : public QObject {
 public:
-    explicit FrameWatch(QWidget *window) : QObject(window), mWindow(window)
+    explicit FrameWatch(QWidget *window) : QObject(window), mWindow(window), mNative(window->windowHandle())
     {
         window->installEventFilter(this);
+        mNative->installEventFilter(this);
         mLook.setInterval(10);
         connect(&mLook, &QTimer::timeout, this, [this] { correct(); });
         if (window->isVisible())
@@ -170,8 +184,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == mNative) {
+            // Delivered before the frame is painted; the look comes after it.
+            if (event->type() == QEvent::Expose && mNative->isExposed() && !mCorrected)
+                QTimer::singleShot(0, this, [this] { correct(); });
+            return false;
+        }
         switch (event->type()) {
         case QEvent::Show:
             start();
@@ -209,12 +229,14 @@ private:
     {
         mLook.stop();
         mWindow->removeEventFilter(this);
+        if (mNative)
+            mNative->removeEventFilter(this);
         deleteLater();
     }
 
     void correct()
     {
-        if (!mShown.isValid() || !mLook.isActive())
+        if (!mShown.isValid() || !mLook.isActive() || !mNative || !mNative->isExposed())
             return;
         xcb_connection_t *connection = xConnection();
         const auto id = static_cast<uint32_t>(mWindow->winId());
@@ -252,6 +274,7 @@ private:
     }
 
     QWidget *mWindow;
+    QPointer<QWindow> mNative;
     QElapsedTimer mShown;
     QTimer mLook;
     bool mCorrected = false;
@@ -267,6 +290,12 @@ void centreFrameOnScreen(QWidget *window)
     const QRect screen = screenOf(window);
     if (screen.isEmpty())
         return;
+    // With no window manager there is no frame to ask about, and nobody reads the
+    // gravity in the hints.
+    if (xcb_connection_t *connection = xConnection(); connection && !windowManagerRuns(connection)) {
+        place(window, screen, QMargins());
+        return;
+    }
     // A window once centred by gravity keeps that gravity in its hints, and the frame
     // its window manager left on it says nothing of the next map: it is centred so again.
     QWindow *shownBefore = window->windowHandle();

@@ -2,6 +2,7 @@
 
 #include "platform/display/Display.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -123,6 +124,40 @@ private:
     std::function<void()> mThen;
 };
 
+// The toolkit's backing store waits for the server to have read its last image before
+// anything is painted into it again, in a round trip at the next paint: for a window
+// kept hidden for its next show, that wait is made when it is hidden, not at the first
+// frame of the next show.
+class SettleWhenHidden final : public QObject {
+public:
+    explicit SettleWhenHidden(QWidget *window) : QObject(window), mWindow(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { settle(); });
+        return false;
+    }
+
+private:
+    void settle()
+    {
+        QBackingStore *store = mWindow->backingStore();
+        if (mWindow->isVisible() || !store || !store->handle())
+            return;
+        store->beginPaint(QRegion(QRect(QPoint(), store->size())));
+        store->endPaint();
+    }
+
+    QWidget *mWindow;
+};
+
+const char *const kSettlesWhenHidden = "zanforSettlesWhenHidden";
+
 } // namespace
 
 void closeGivingParentFocus(QWidget *dialog, const std::function<void()> &close)
@@ -168,6 +203,11 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
     setStartupId(connection, id, startupId);
+    paintShownWindowsAtTheirExpose();
+    if (!window->property(kSettlesWhenHidden).toBool()) {
+        window->setProperty(kSettlesWhenHidden, true);
+        new SettleWhenHidden(window);
+    }
     QPointer<QWidget> target = window;
     afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
@@ -175,14 +215,18 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
         if (QWindow *native = target->windowHandle(); native && !target->isVisible())
             mapAhead(native, target->geometry(), connection, time);
         target->show();
-        target->activateWindow();
+        // The toolkit's own request for the keyboard waits for the server at the map,
+        // and says "an application", which kwin_x11 at its high focus stealing
+        // prevention only marks urgent for a new window. Once the window manager has
+        // the window, it is asked as the bring-back asks, for a direct action of the
+        // user's at the time of the press; with no window manager the window takes the
+        // keyboard itself once viewable (takeFocusWithoutWindowManager). The toolkit
+        // asks only when the time is not known.
+        if (time == 0 && windowManagerRuns(connection))
+            target->activateWindow();
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
-        // The toolkit's own request says "an application", which kwin_x11 at its high
-        // focus stealing prevention only marks urgent for a new window: once the
-        // window manager has the window, it is asked again as the bring-back asks, for
-        // a direct action of the user's at the time of the press.
-        if (time != 0)
+        if (time != 0 && windowManagerRuns(connection))
             new WhenViewable(target, [connection, id, time] {
                 requestActivation(connection, id, time);
                 xcb_flush(connection);
@@ -237,6 +281,8 @@ void askServerTimeAhead(QWidget *window)
         return;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
     // Sent first: their answers are there by the time's.
+    askWhetherWindowManagerRuns(connection);
+    readSizeHintsAhead(connection, id);
     readAheadForMap(connection, id);
     askServerTime(connection, id);
 }

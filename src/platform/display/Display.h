@@ -11,6 +11,8 @@
 #include "platform/display/WaylandActivation.h"
 #include "platform/display/WindowTokenActivation.h"
 #include "platform/display/X11Frames.h"
+#include "platform/display/X11ManagerPresence.h"
 #include "platform/display/X11MapAhead.h"
+#include "platform/display/X11PromptExpose.h"
 #include "platform/display/X11ServerTime.h"
 #include "platform/display/X11Startup.h"

@@ -100,21 +100,58 @@ void releaseServer(xcb_connection_t *connection)
     xcb_flush(connection);
 }
 
-void askCentreGravity(xcb_connection_t *connection, uint32_t window)
+namespace {
+
+// WM_SIZE_HINTS (ICCCM 4.1.2.3): 18 longs, the flags first and win_gravity last.
+constexpr uint32_t kHintLongs = 18;
+
+xcb_get_property_cookie_t askHints(xcb_connection_t *connection, xcb_window_t window)
 {
-    // WM_SIZE_HINTS (ICCCM 4.1.2.3): 18 longs, the flags first and win_gravity last.
-    constexpr uint32_t kLongs = 18;
+    return xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0,
+                            kHintLongs);
+}
+
+// The hints of one window asked for ahead, until taken or given up.
+struct HintsAhead {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_get_property_cookie_t cookie{};
+};
+
+HintsAhead &hintsAhead()
+{
+    static HintsAhead ahead;
+    return ahead;
+}
+
+} // namespace
+
+void readSizeHintsAhead(xcb_connection_t *connection, uint32_t window)
+{
+    HintsAhead &ahead = hintsAhead();
+    if (ahead.window != XCB_WINDOW_NONE) // never taken: its answer goes
+        xcb_discard_reply(connection, ahead.cookie.sequence);
+    ahead = HintsAhead{window, askHints(connection, window)};
+}
+
+void askCentreGravity(xcb_connection_t *connection, uint32_t window, bool hintsAsReadAhead)
+{
     constexpr uint32_t kWinGravityFlag = 1u << 9;
-    uint32_t hints[kLongs] = {};
-    const auto reply = property(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, kLongs);
+    HintsAhead &ahead = hintsAhead();
+    const bool takeAhead = hintsAsReadAhead && ahead.window == window;
+    if (ahead.window != XCB_WINDOW_NONE && !takeAhead)
+        xcb_discard_reply(connection, ahead.cookie.sequence);
+    const xcb_get_property_cookie_t cookie = takeAhead ? ahead.cookie : askHints(connection, window);
+    ahead.window = XCB_WINDOW_NONE;
+    uint32_t hints[kHintLongs] = {};
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (reply && reply->format == 32) {
         const int bytes = std::min(xcb_get_property_value_length(reply.get()), int(sizeof hints));
         std::memcpy(hints, xcb_get_property_value(reply.get()), static_cast<size_t>(bytes));
     }
     hints[0] |= kWinGravityFlag;
-    hints[kLongs - 1] = XCB_GRAVITY_CENTER;
+    hints[kHintLongs - 1] = XCB_GRAVITY_CENTER;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, kLongs, hints);
+                        XCB_ATOM_WM_SIZE_HINTS, 32, kHintLongs, hints);
 }
 
 void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y)
@@ -122,18 +159,6 @@ void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y)
     const uint32_t place[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
     xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
     xcb_flush(connection);
-}
-
-bool windowManagerRuns(xcb_connection_t *connection)
-{
-    const xcb_window_t root = rootOf(connection);
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr));
-    if (attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT))
-        return true;
-    const auto check =
-        property(connection, root, atomNamed(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
-    return check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check.get()) == 4;
 }
 
 void focusWindow(xcb_connection_t *connection, uint32_t window)

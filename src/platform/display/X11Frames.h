@@ -34,15 +34,17 @@ void releaseServer(xcb_connection_t *connection);
 
 /// Asks the window manager, through window's WM_NORMAL_HINTS, to keep the centre of
 /// window's frame where the centre of the window is (ICCCM win_gravity Center) when it
-/// places it at the map: a frame centred without knowing its size.
-void askCentreGravity(xcb_connection_t *connection, uint32_t window);
+/// places it at the map: a frame centred without knowing its size. The other hints
+/// stay as they are: read from the window then, or, with hintsAsReadAhead, as
+/// readSizeHintsAhead asked for them before (for a window whose hints the toolkit has
+/// since written again just as they were).
+void askCentreGravity(xcb_connection_t *connection, uint32_t window, bool hintsAsReadAhead = false);
+/// Asks for window's size hints now, for askCentreGravity; sent with the connection's
+/// next flush.
+void readSizeHintsAhead(xcb_connection_t *connection, uint32_t window);
 
 /// Asks for window at x, y on the root, as the toolkit would.
 void moveWindow(xcb_connection_t *connection, uint32_t window, int x, int y);
-
-/// Whether a window manager runs: one holds the root's substructure redirection, or
-/// names its window in _NET_SUPPORTING_WM_CHECK.
-bool windowManagerRuns(xcb_connection_t *connection);
 
 /// Gives window the keyboard, as only a window manager otherwise does.
 void focusWindow(xcb_connection_t *connection, uint32_t window);

@@ -7,14 +7,14 @@
 
 bool KeptLabel::keepable() const
 {
-    // Rich text is drawn from a document the label keeps laid out already; selectable
-    // text, pictures and a buddy's access key are drawn from state not seen here.
+    // A label shows text or a picture, never both: one with text has none. Rich text is
+    // drawn from a document the label keeps laid out already; selectable text and a
+    // buddy's access key are drawn from state not seen here.
     const Qt::TextInteractionFlags selectable =
         Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
     const bool plain =
         textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
-    return mKeeping && plain && !(textInteractionFlags() & selectable) && !buddy() && pixmap().isNull() &&
-           picture().isNull() && !movie();
+    return mKeeping && !text().isEmpty() && plain && !(textInteractionFlags() & selectable) && !buddy();
 }
 
 void KeptLabel::paintEvent(QPaintEvent *event)

@@ -1,7 +1,9 @@
 // One kept launcher's paint, as a resident show paints it: the window made once, then
-// painted whole into an image of its size again and again (the toolkit marks the whole
-// window dirty on each show). Median of rounds in microseconds, with the load average;
-// run it under perf or callgrind to see where a show's paint goes.
+// painted whole again and again (the toolkit marks the whole window dirty on each show),
+// into its backing store as a show paints it, and rendered into an image (through a
+// painter shared with every control, as a grab paints). Median of rounds in
+// microseconds, with the load average; run it under perf or callgrind to see where a
+// show's paint goes.
 #include "core/Cycle.h"
 #include "core/Settings.h"
 #include "store/Init.h"
@@ -59,6 +61,19 @@ int main(int argc, char *argv[])
         std::abort();
     QApplication::processEvents();
 
+    // Every control marked, as a show's expose does: a repaint of the window alone
+    // leaves the opaque ones as they are in the store.
+    const QList<QWidget *> controls = window.findChildren<QWidget *>();
+    std::vector<double> storeUs;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        for (QWidget *control : controls)
+            control->update();
+        window.repaint();
+        storeUs.push_back(clock.nsecsElapsed() / 1e3);
+    }
+
     QImage image(window.size() * window.devicePixelRatioF(), QImage::Format_RGB32);
     image.setDevicePixelRatio(window.devicePixelRatioF());
     std::vector<double> us;
@@ -85,8 +100,10 @@ int main(int argc, char *argv[])
         showUs.push_back(clock.nsecsElapsed() / 1e3);
     }
     printLoad();
-    std::printf("%d items: a whole paint of the launcher %.1f us (median of %d)\n", items, median(us),
-                rounds);
+    std::printf("%d items: a whole paint of the launcher into its backing store %.1f us (median of %d)\n",
+                items, median(storeUs), rounds);
+    std::printf("%d items: a whole paint of the launcher rendered into an image %.1f us (median of %d)\n",
+                items, median(us), rounds);
     std::printf("%d items: hidden, shown and painted %.1f us (median of %zu)\n", items, median(showUs),
                 showUs.size());
     return 0;

@@ -1,5 +1,6 @@
 #include "ui/EmbossedLabel.h"
 
+#include "ui/FillUnder.h"
 #include "ui/SystemColours.h"
 
 #include <QPaintEvent>
@@ -15,27 +16,22 @@ EmbossedLabel::EmbossedLabel(const QString &text, const QFont &font, const QRect
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void EmbossedLabel::paintEvent(QPaintEvent *)
+void EmbossedLabel::paintEvent(QPaintEvent *event)
 {
-    // Made again only when what it shows changed: its size, text, font or the screen's
-    // pixel ratio.
-    const qreal ratio = devicePixelRatioF();
-    if (mImage.isNull() || mImage.devicePixelRatio() != ratio || mImage.size() != size() * ratio ||
-        mImage.text(QStringLiteral("text")) != text() ||
-        mImage.text(QStringLiteral("font")) != font().toString())
-        mImage = embossed();
-    QPainter(this).drawImage(0, 0, mImage);
+    const std::optional<QColor> fill = plainFillUnder(this);
+    mDrewKept = false;
+    if (!mKeeping || !fill) {
+        QPainter painter(this);
+        drawCopies(painter);
+        return;
+    }
+    const Kept key{text(), font(), size(), fill->rgba(), devicePixelRatioF()};
+    mDrewKept = mKept.paint(this, event->region(), key, *fill,
+                            [this](QStylePainter &painter) { drawCopies(painter); });
 }
 
-QImage EmbossedLabel::embossed() const
+void EmbossedLabel::drawCopies(QPainter &painter) const
 {
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    image.setText(QStringLiteral("text"), text());
-    image.setText(QStringLiteral("font"), font().toString());
-    QPainter painter(&image);
     painter.setFont(font());
     // Bottom to top: the white copy, the dark grey one, the text in the window's grey.
     const struct {
@@ -47,5 +43,4 @@ QImage EmbossedLabel::embossed() const
         painter.setPen(copy.colour);
         painter.drawText(box.translated(copy.offset, copy.offset), Qt::AlignCenter, text());
     }
-    return image;
 }

@@ -20,7 +20,7 @@ void KeptGroupBox::paintEvent(QPaintEvent *event)
                    size(),
                    option.palette.cacheKey(),
                    option.palette.currentColorGroup(),
-                   font().key(),
+                   font(),
                    fill->rgba(),
                    devicePixelRatioF()};
     mDrewKept = mKept.paint(this, event->region(), key, *fill, [&option](QStylePainter &painter) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/KeptImage.h"
+
+#include <QFont>
 #include <QGroupBox>
 
 #include <QStyleOptionGroupBox>
@@ -30,7 +32,7 @@ private:
         QSize size;
         qint64 palette = 0;
         QPalette::ColorGroup group = QPalette::Active;
-        QString font;
+        QFont font;
         QRgb background = 0;
         qreal ratio = 0;
         bool operator==(const Kept &) const = default;

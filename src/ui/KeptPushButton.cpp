@@ -20,7 +20,7 @@ void KeptPushButton::paintEvent(QPaintEvent *event)
                    size(),
                    option.palette.cacheKey(),
                    option.palette.currentColorGroup(),
-                   font().key(),
+                   font(),
                    option.icon.cacheKey(),
                    fill->rgba(),
                    devicePixelRatioF()};

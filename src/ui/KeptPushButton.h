@@ -2,6 +2,8 @@
 
 #include "ui/KeptImage.h"
 
+#include <QFont>
+
 #include <QPushButton>
 #include <QStyleOptionButton>
 
@@ -30,7 +32,7 @@ private:
         QSize size;
         qint64 palette = 0;
         QPalette::ColorGroup group = QPalette::Active;
-        QString font;
+        QFont font;
         qint64 icon = 0;
         QRgb background = 0;
         qreal ratio = 0;

@@ -34,7 +34,7 @@ void KeptRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                    option.rect.size(),
                    option.palette.cacheKey(),
                    option.palette.currentColorGroup(),
-                   option.font.key(),
+                   option.font,
                    ratio,
                    fill.color().rgba()};
     auto found = mRows.find(index.row());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
@@ -25,7 +26,7 @@ private:
         QSize size;
         qint64 palette = 0;
         QPalette::ColorGroup group = QPalette::Active;
-        QString font;
+        QFont font;
         qreal ratio = 0;
         QRgb background = 0;
         bool operator==(const Kept &) const = default;

@@ -11,6 +11,7 @@
 #include "ui/EmbossedLabel.h"
 #include "ui/HelpAndFileDialog.h"
 #include "ui/KeptGroupBox.h"
+#include "ui/KeptLabel.h"
 #include "ui/SystemColours.h"
 #include "ui/Twips.h"
 #include "ui/WindowSetup.h"
@@ -63,10 +64,10 @@ void frmMain::buildLayout()
         commandButton(Frame3D1, QStringLiteral("C&onfigure..."), twipsRect(1800, 2040, 1575, 375), 41010);
 
     const QFont noticeFont = sansSerif(8.25, false);
-    Label2 = new QLabel(QStringLiteral("\u00A9 2026 Zanfor authors."), this);
+    Label2 = new KeptLabel(QStringLiteral("\u00A9 2026 Zanfor authors."), this);
     Label2->setGeometry(twipsRect(240, 3780, 3495, 225));
     Label2->setFont(noticeFont);
-    Label4 = new QLabel(QStringLiteral("MIT licence. No warranty."), this);
+    Label4 = new KeptLabel(QStringLiteral("MIT licence. No warranty."), this);
     Label4->setGeometry(twipsRect(240, 3960, 3495, 225));
     Label4->setFont(noticeFont);
     cmdHelp = commandButton(this, QStringLiteral("&Help"), twipsRect(2790, 3780, 945, 375), 0);

@@ -1,5 +1,8 @@
 #include "ui/UniformListView.h"
 
+#include "ui/FillUnder.h"
+#include "ui/KeptScrollBar.h"
+
 #include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,6 +15,55 @@ UniformListView::UniformListView(QWidget *parent) : QListView(parent)
     setUniformItemSizes(true);
     // Set, not left to the style: the scroll bar's value is the top row's number.
     setVerticalScrollMode(ScrollPerItem);
+    // The item view's own ties to its scroll bar are not moved to a new one.
+    auto *bar = new KeptScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, this, &UniformListView::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &UniformListView::verticalScrollbarValueChanged);
+}
+
+bool UniformListView::event(QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return QListView::event(event);
+    paintFrame(static_cast<QPaintEvent *>(event));
+    return true;
+}
+
+void UniformListView::paintFrame(QPaintEvent *event)
+{
+    const auto paintItself = [this, event] { QListView::event(event); };
+    // With both scroll bars shown the frame's paint fills the corner between them too.
+    const bool corner = horizontalScrollBar()->isVisible() && verticalScrollBar()->isVisible();
+    const std::optional<QColor> fill = mKeepingFrame && !corner ? plainFillUnder(this) : std::nullopt;
+    mDrewKeptFrame = false;
+    if (!fill) {
+        paintItself();
+        return;
+    }
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const KeptFrame key{option.state,
+                        option.direction,
+                        frameStyle(),
+                        lineWidth(),
+                        midLineWidth(),
+                        frameRect(),
+                        size(),
+                        option.palette.cacheKey(),
+                        option.palette.currentColorGroup(),
+                        font(),
+                        style(),
+                        fill->rgba(),
+                        devicePixelRatioF()};
+    mDrewKeptFrame = mKeptFrame.paintRedirected(this, event->region(), key, *fill, paintItself);
+}
+
+QPaintDevice *UniformListView::redirected(QPoint *offset) const
+{
+    if (QPaintDevice *making = mKeptFrame.redirection(offset))
+        return making;
+    return QListView::redirected(offset);
 }
 
 int UniformListView::rowCount() const

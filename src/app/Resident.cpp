@@ -118,6 +118,7 @@ Resident::Resident(int listening, const QString &path, Options options, Settings
     setProgramEnd([this] { endCycle(); });
     mSettings.useReadAhead(std::move(settings));
     prepareWindow();
+    prepareShowAhead(mWindow.get());
     // The toolkit's Wayland client loads its buffer integration (EGL and the graphics
     // driver, some 35 ms) the first time a window with a frame is shown, which would
     // make the first launcher the slowest. Asking whether threaded OpenGL is there
@@ -258,6 +259,7 @@ void Resident::finishCycle()
         return;
     }
     prepareWindow();
+    prepareShowAhead(mWindow.get());
     Q_EMIT cycleEnded();
     std::vector<std::pair<UniqueDescriptor, ProcessContext>> waiting = std::exchange(mWaiting, {});
     for (auto &[client, asker] : waiting)

@@ -230,13 +230,20 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
     });
 }
 
-void askServerTimeAhead(QWidget *window)
+void prepareShowAhead(QWidget *window)
 {
     xcb_connection_t *connection = xConnection();
     if (!connection || !window || !window->internalWinId())
         return;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
-    // Sent first: their answers are there by the time's.
     readAheadForMap(connection, id);
-    askServerTime(connection, id);
+    learnServerClock(connection, id);
+}
+
+void askServerTimeAhead(QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection || !window || !window->internalWinId())
+        return;
+    askServerTime(connection, static_cast<xcb_window_t>(window->internalWinId()));
 }

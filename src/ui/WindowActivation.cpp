@@ -172,8 +172,12 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
             return;
-        if (QWindow *native = target->windowHandle(); native && !target->isVisible())
+        if (QWindow *native = target->windowHandle(); native && !target->isVisible()) {
             mapAhead(native, target->geometry(), connection, time);
+            // Sent now, not with the toolkit's first request of its show: the widgets'
+            // own show work comes first there, and takes longer than the map's way.
+            xcb_flush(connection);
+        }
         target->show();
         target->activateWindow();
         if (!startupId.isEmpty())

@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace {
 
 bool underWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -205,9 +207,9 @@ void Resident::beginCycle(UniqueDescriptor client, ProcessContext &&asker)
 {
     mClient = std::move(client);
     // An asker that goes (killed, or its terminal closed) takes its launcher with it,
-    // as a fresh zanfor's window goes with its process. It sends nothing after go.
+    // as a fresh zanfor's window goes with its process.
     mClientWatch = new QSocketNotifier(mClient.get(), QSocketNotifier::Read, this);
-    connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::endCycle);
+    connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::watchAsker);
     const Activation activation = takeActivation(asker);
     mCycle = std::make_unique<Cycle>();
     mCycle->asker = std::move(asker);
@@ -218,6 +220,22 @@ void Resident::beginCycle(UniqueDescriptor client, ProcessContext &&asker)
     if (!cycleOpen())
         return; // ended while the settings message was up
     showAsStartedProgram(window, activation.startupId, activation.token);
+}
+
+void Resident::watchAsker()
+{
+    char buffer[64];
+    for (;;) {
+        const qsizetype n = receiveLocal(mClient.get(), buffer, sizeof buffer);
+        // Its giving up, sent as the answer crossed it: it has seen the answer since,
+        // and waits for the status.
+        if (n > 0)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        endCycle(); // it has gone
+        return;
+    }
 }
 
 void Resident::endCycle()

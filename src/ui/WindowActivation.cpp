@@ -16,10 +16,15 @@
 
 namespace {
 
+// Looked up once (the lookup is dearer than a show's own requests): the toolkit's
+// connection lasts as long as the application.
 xcb_connection_t *xConnection()
 {
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    static xcb_connection_t *const connection = [] {
+        const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }();
+    return connection;
 }
 
 // Asks the compositor to activate a shown window with the asker's token.

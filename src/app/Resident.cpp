@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace {
 
 bool underWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -118,6 +120,7 @@ Resident::Resident(int listening, const QString &path, Options options, Settings
     setProgramEnd([this] { endCycle(); });
     mSettings.useReadAhead(std::move(settings));
     prepareWindow();
+    prepareShowAhead(mWindow.get());
     // The toolkit's Wayland client loads its buffer integration (EGL and the graphics
     // driver, some 35 ms) the first time a window with a frame is shown, which would
     // make the first launcher the slowest. Asking whether threaded OpenGL is there
@@ -204,9 +207,9 @@ void Resident::beginCycle(UniqueDescriptor client, ProcessContext &&asker)
 {
     mClient = std::move(client);
     // An asker that goes (killed, or its terminal closed) takes its launcher with it,
-    // as a fresh zanfor's window goes with its process. It sends nothing after go.
+    // as a fresh zanfor's window goes with its process.
     mClientWatch = new QSocketNotifier(mClient.get(), QSocketNotifier::Read, this);
-    connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::endCycle);
+    connect(mClientWatch, &QSocketNotifier::activated, this, &Resident::watchAsker);
     const Activation activation = takeActivation(asker);
     mCycle = std::make_unique<Cycle>();
     mCycle->asker = std::move(asker);
@@ -217,6 +220,22 @@ void Resident::beginCycle(UniqueDescriptor client, ProcessContext &&asker)
     if (!cycleOpen())
         return; // ended while the settings message was up
     showAsStartedProgram(window, activation.startupId, activation.token);
+}
+
+void Resident::watchAsker()
+{
+    char buffer[64];
+    for (;;) {
+        const qsizetype n = receiveLocal(mClient.get(), buffer, sizeof buffer);
+        // Its giving up, sent as the answer crossed it: it has seen the answer since,
+        // and waits for the status.
+        if (n > 0)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        endCycle(); // it has gone
+        return;
+    }
 }
 
 void Resident::endCycle()
@@ -258,6 +277,7 @@ void Resident::finishCycle()
         return;
     }
     prepareWindow();
+    prepareShowAhead(mWindow.get());
     Q_EMIT cycleEnded();
     std::vector<std::pair<UniqueDescriptor, ProcessContext>> waiting = std::exchange(mWaiting, {});
     for (auto &[client, asker] : waiting)

@@ -76,6 +76,7 @@ private:
     void serve(UniqueDescriptor client, ProcessContext &&asker);
     void beginCycle(UniqueDescriptor client, ProcessContext &&asker);
     void bringOpenLauncherForward(ProcessContext &&asker);
+    void watchAsker();
     void endCycle();
     void finishCycle();
     void prepareWindow();

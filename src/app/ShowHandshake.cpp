@@ -4,14 +4,19 @@
 #include "show/ShowProtocol.h"
 
 #include <QPointer>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 
 namespace {
 
-constexpr QByteArrayView kGo = ZANFOR_SHOW_GO;
+// Whether anything has come from the client since its request: its giving up, or the
+// end of the connection. Its connection never blocks.
+bool clientHasGivenUp(int connection)
+{
+    char byte;
+    const qsizetype n = receiveLocal(connection, &byte, 1);
+    return !(n < 0 && errno == EAGAIN);
+}
 
 } // namespace
 
@@ -19,9 +24,6 @@ ShowHandshake::ShowHandshake(UniqueDescriptor connection, ProcessContext &&asker
                              Serve serve, QObject *parent)
     : QObject(parent), mConnection(std::move(connection)), mAsker(std::move(asker)), mServe(std::move(serve))
 {
-    mDeadline = new QTimer(this);
-    mDeadline->setSingleShot(true);
-    connect(mDeadline, &QTimer::timeout, this, [this] { finish(false); });
     if (hold)
         hold(this, [self = QPointer<ShowHandshake>(this)] {
             if (self)
@@ -35,46 +37,17 @@ ShowHandshake::~ShowHandshake() = default;
 
 void ShowHandshake::answer()
 {
-    if (!sendAllLocal(mConnection.get(), ZANFOR_SHOW_READY, ZANFOR_SHOW_GO_MS)) {
-        finish(false);
-        return;
-    }
-    mNotifier = new QSocketNotifier(mConnection.get(), QSocketNotifier::Read, this);
-    connect(mNotifier, &QSocketNotifier::activated, this, &ShowHandshake::readReply);
-    mDeadline->start(ZANFOR_SHOW_GO_MS);
+    // Answered first, looked at after: a client that gives up once its budget is spent
+    // says so before it looks for the answer once more (see ShowProtocol.h).
+    const bool answered = sendAllLocal(mConnection.get(), ZANFOR_SHOW_READY, ZANFOR_SHOW_ANSWER_MS);
+    finish(answered && !clientHasGivenUp(mConnection.get()));
 }
 
-void ShowHandshake::readReply()
+void ShowHandshake::finish(bool serve)
 {
-    char buffer[8];
-    for (;;) {
-        const qsizetype n = receiveLocal(mConnection.get(), buffer, qsizetype(kGo.size() - mReply.size()));
-        if (n < 0 && errno == EAGAIN)
-            return;
-        if (n <= 0) { // the client gave up and went its own way
-            finish(false);
-            return;
-        }
-        mReply.append(buffer, n);
-        if (!kGo.startsWith(QByteArrayView(mReply))) {
-            finish(false);
-            return;
-        }
-        if (mReply.size() == kGo.size()) {
-            finish(true);
-            return;
-        }
-    }
-}
-
-void ShowHandshake::finish(bool go)
-{
-    if (mNotifier)
-        mNotifier->setEnabled(false);
-    mDeadline->stop();
     UniqueDescriptor connection = std::move(mConnection);
     deleteLater();
-    const Serve serve = mServe; // what it runs may outlive a nested event loop
-    if (go)
-        serve(std::move(connection), std::move(mAsker));
+    const Serve then = mServe; // what it runs may outlive a nested event loop
+    if (serve)
+        then(std::move(connection), std::move(mAsker));
 }

@@ -3,18 +3,14 @@
 #include "platform/base/Base.h"
 #include "platform/launch/Launch.h"
 
-#include <QByteArray>
 #include <QObject>
 
 #include <functional>
 
-class QSocketNotifier;
-class QTimer;
-
 /// The resident's half of the hand-over of one request: it answers that it will
-/// serve, and only when the client still waits and says so in time is the request
-/// handed on; otherwise the connection is closed and nothing is shown, since that
-/// client has started a launcher of its own.
+/// serve, and only when the client has not given up by then is the request handed on;
+/// otherwise the connection is closed and nothing is shown, since that client starts a
+/// launcher of its own.
 class ShowHandshake final : public QObject {
     Q_OBJECT
 public:
@@ -31,13 +27,9 @@ public:
 
 private:
     void answer();
-    void readReply();
-    void finish(bool go);
+    void finish(bool serve);
 
     UniqueDescriptor mConnection;
     ProcessContext mAsker;
     Serve mServe;
-    QByteArray mReply;
-    QSocketNotifier *mNotifier = nullptr;
-    QTimer *mDeadline = nullptr;
 };

@@ -1,11 +1,11 @@
 #define _GNU_SOURCE
 #include "show/ShowRequestWriter.h"
 
+#include "show/PlainText.h"
 #include "show/ShowProtocol.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -17,15 +17,24 @@ static void append(struct zanfor_show_request *r, const char *bytes, size_t size
 {
     if (r->failed)
         return;
+    if (!r->bytes && r->room) {
+        r->bytes = r->room;
+        r->capacity = r->room_size;
+    }
     if (r->size + size > r->capacity) {
         size_t capacity = r->capacity ? r->capacity : 4096;
         while (capacity < r->size + size)
             capacity *= 2;
-        char *grown = capacity <= ZANFOR_SHOW_MAX_REQUEST ? realloc(r->bytes, capacity) : NULL;
+        const int in_room = r->bytes && r->bytes == r->room;
+        char *grown = capacity > ZANFOR_SHOW_MAX_REQUEST ? NULL
+                      : in_room                          ? malloc(capacity)
+                                                         : realloc(r->bytes, capacity);
         if (!grown) {
             r->failed = 1;
             return;
         }
+        if (in_room)
+            memcpy(grown, r->bytes, r->size);
         r->bytes = grown;
         r->capacity = capacity;
     }
@@ -41,14 +50,18 @@ static void append_field(struct zanfor_show_request *r, const char *text)
     append(r, text, strlen(text) + 1);
 }
 
+static void append_number(struct zanfor_show_request *r, unsigned long long value, unsigned base)
+{
+    char digits[ZANFOR_UNSIGNED_TEXT_SIZE];
+    append(r, digits, zanfor_unsigned_text(digits, value, base));
+}
+
 static void append_limit(struct zanfor_show_request *r, rlim_t value)
 {
-    char text[32];
     if (value == RLIM_INFINITY)
-        strcpy(text, "-");
+        append_text(r, "-");
     else
-        snprintf(text, sizeof text, "%llu", (unsigned long long)value);
-    append_text(r, text);
+        append_number(r, (unsigned long long)value, 10);
 }
 
 void zanfor_show_this_process(struct zanfor_show_asker *asker, char *folder, size_t size)
@@ -84,19 +97,25 @@ void zanfor_show_this_process(struct zanfor_show_asker *asker, char *folder, siz
 
 void zanfor_show_write_request(struct zanfor_show_request *r, const struct zanfor_show_asker *asker)
 {
-    char text[64];
     append_text(r, ZANFOR_SHOW_HEADER);
     append_field(r, asker->folder ? asker->folder : "");
 
-    snprintf(text, sizeof text, ZANFOR_SHOW_UMASK "%o", (unsigned)asker->file_mask);
-    append_field(r, text);
-    snprintf(text, sizeof text, ZANFOR_SHOW_NICE "%d", asker->nice);
-    append_field(r, text);
+    append_text(r, ZANFOR_SHOW_UMASK);
+    append_number(r, (unsigned)asker->file_mask, 8);
+    append(r, "", 1);
+    append_text(r, ZANFOR_SHOW_NICE);
+    if (asker->nice < 0)
+        append_text(r, "-");
+    append_number(r, asker->nice < 0 ? -(unsigned long long)asker->nice : (unsigned long long)asker->nice,
+                  10);
+    append(r, "", 1);
 
     append_text(r, ZANFOR_SHOW_LIMITS);
     for (int i = 0; i < asker->limit_count; ++i) {
-        snprintf(text, sizeof text, "%s%d:", i ? ";" : "", asker->limits[i].resource);
-        append_text(r, text);
+        if (i)
+            append_text(r, ";");
+        append_number(r, (unsigned)asker->limits[i].resource, 10);
+        append_text(r, ":");
         append_limit(r, asker->limits[i].soft);
         append_text(r, ":");
         append_limit(r, asker->limits[i].hard);
@@ -105,8 +124,9 @@ void zanfor_show_write_request(struct zanfor_show_request *r, const struct zanfo
 
     append_text(r, ZANFOR_SHOW_STREAMS);
     for (int i = 0; i < asker->stream_count; ++i) {
-        snprintf(text, sizeof text, "%s%d", i ? "," : "", asker->streams[i]);
-        append_text(r, text);
+        if (i)
+            append_text(r, ",");
+        append_number(r, (unsigned)asker->streams[i], 10);
     }
     append(r, "", 1);
 
@@ -118,7 +138,8 @@ void zanfor_show_write_request(struct zanfor_show_request *r, const struct zanfo
 
 void zanfor_show_free_request(struct zanfor_show_request *r)
 {
-    free(r->bytes);
+    if (r->bytes != r->room)
+        free(r->bytes);
     r->bytes = NULL;
     r->size = r->capacity = 0;
 }

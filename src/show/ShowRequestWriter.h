@@ -32,11 +32,15 @@ struct zanfor_show_asker {
 };
 
 /* A growing buffer; once failed (out of memory, or past ZANFOR_SHOW_MAX_REQUEST) it
- * stays failed. Zero-initialised it is empty. */
+ * stays failed. Zero-initialised it is empty. It is written into room first, when the
+ * caller gives one (room_size bytes, which outlive it): only a request that outgrows
+ * that is allocated. */
 struct zanfor_show_request {
     char *bytes;
     size_t size, capacity;
     int failed;
+    char *room;
+    size_t room_size;
 };
 
 /* This process as it asks: its folder (written to folder, size bytes; empty when it

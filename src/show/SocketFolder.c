@@ -1,8 +1,9 @@
 #define _GNU_SOURCE
 #include "show/SocketFolder.h"
 
+#include "show/PlainText.h"
+
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -32,10 +33,12 @@ int zanfor_socket_folder(char *folder, size_t size, int make)
 {
     const char *runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/' && zanfor_is_private_folder(runtime))
-        return snprintf(folder, size, "%s", runtime) < (int)size;
+        return zanfor_join(folder, size, runtime, "");
     char temp[PATH_MAX];
     temporary_folder(temp);
-    if (snprintf(folder, size, "%s/zanfor-%u", temp, (unsigned)geteuid()) >= (int)size)
+    char user[ZANFOR_UNSIGNED_TEXT_SIZE];
+    (void)zanfor_unsigned_text(user, (unsigned)geteuid(), 10);
+    if (!zanfor_join(folder, size, temp, "/zanfor-") || !zanfor_join(folder, size, folder, user))
         return 0;
     if (make)
         (void)mkdir(folder, 0700); /* there already, or checked next */

@@ -8,6 +8,7 @@
  * arguments. Links nothing but the C library, so that it starts in a fraction of the
  * time the toolkit takes. */
 #define _GNU_SOURCE
+#include "show/PlainText.h"
 #include "show/ShowProtocol.h"
 #include "show/ShowReply.h"
 #include "show/ShowRequestWriter.h"
@@ -30,7 +31,7 @@ static int socket_path(char *path, size_t size)
 {
     char folder[PATH_MAX];
     return zanfor_socket_folder(folder, sizeof folder, 0) &&
-           snprintf(path, size, "%s/" ZANFOR_RESIDENT_SOCKET, folder) < (int)size;
+           zanfor_join(path, size, folder, "/" ZANFOR_RESIDENT_SOCKET);
 }
 
 static long long now_ms(void)
@@ -150,6 +151,21 @@ static void become_zanfor(char **argv)
     exit(127);
 }
 
+/* Past the budget: says so, and gives 1 when the answer (ZANFOR_SHOW_READY) has come
+ * all the same before the resident could have seen that (see ShowProtocol.h). */
+static int give_up(int fd, struct zanfor_show_reply *reply, char *line, size_t size)
+{
+    const char giving_up[] = ZANFOR_SHOW_GIVING_UP;
+    if (!send_all(fd, giving_up, sizeof giving_up - 1, NULL, 0, now_ms()))
+        return 0; /* the resident has gone: nothing of it comes */
+    while (!zanfor_show_take_line(reply, line, size)) {
+        const ssize_t n = zanfor_show_receive(reply, fd);
+        if (n <= 0 && !(n < 0 && errno == EINTR))
+            return 0;
+    }
+    return strcmp(line, ZANFOR_SHOW_READY) == 0;
+}
+
 /* The resident's launcher's exit status, or -1 when this process is to show one. */
 static int ask_resident(void)
 {
@@ -160,22 +176,25 @@ static int ask_resident(void)
     char folder[PATH_MAX];
     struct zanfor_show_asker asker;
     zanfor_show_this_process(&asker, folder, sizeof folder);
-    struct zanfor_show_request r = {0};
+    /* Room for the request as most environments make it, so that nothing is allocated. */
+    static char room[16384];
+    struct zanfor_show_request r = {.room = room, .room_size = sizeof room};
     zanfor_show_write_request(&r, &asker);
     struct zanfor_show_reply reply = {0};
     char line[sizeof reply.bytes + 1];
-    int ready = !r.failed && send_all(fd, r.bytes, r.size, asker.streams, asker.stream_count, deadline) &&
-                read_line(fd, &reply, line, sizeof line, deadline);
+    const int sent = !r.failed && send_all(fd, r.bytes, r.size, asker.streams, asker.stream_count, deadline);
     zanfor_show_free_request(&r);
+    int ready = sent && read_line(fd, &reply, line, sizeof line, deadline);
     /* Started by this very press: its answer comes once its toolkit is up. */
     if (ready && strcmp(line, ZANFOR_SHOW_STARTING) == 0)
         ready = read_line(fd, &reply, line, sizeof line, now_ms() + ZANFOR_SHOW_START_BUDGET_MS);
-    ready = ready && strcmp(line, ZANFOR_SHOW_READY) == 0;
-    /* Past this point the resident shows the launcher, and only then: a resident that
-     * answers late finds this end closed and shows nothing. */
-    if (!ready ||
-        !send_all(fd, ZANFOR_SHOW_GO, strlen(ZANFOR_SHOW_GO), NULL, 0, deadline + ZANFOR_SHOW_GO_MS) ||
-        !read_line(fd, &reply, line, sizeof line, -1) ||
+    if (ready)
+        ready = strcmp(line, ZANFOR_SHOW_READY) == 0;
+    else if (sent)
+        ready = give_up(fd, &reply, line, sizeof line);
+    /* Past this point the launcher is the resident's, unless it closes without a
+     * status: a resident that answers late finds that this end has given up. */
+    if (!ready || !read_line(fd, &reply, line, sizeof line, -1) ||
         strncmp(line, ZANFOR_SHOW_STATUS, strlen(ZANFOR_SHOW_STATUS)) != 0) {
         (void)close(fd); /* the resident sees the end either way */
         return -1;

@@ -17,10 +17,15 @@
 
 namespace {
 
+// Looked up once (the lookup is dearer than a show's own requests): the toolkit's
+// connection lasts as long as the application.
 xcb_connection_t *xConnection()
 {
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    static xcb_connection_t *const connection = [] {
+        const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }();
+    return connection;
 }
 
 // Asks the compositor to activate a shown window with the asker's token.
@@ -212,8 +217,12 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
     afterServerTime(connection, id, [target, connection, id, startupId](xcb_timestamp_t time) {
         if (!target)
             return;
-        if (QWindow *native = target->windowHandle(); native && !target->isVisible())
+        if (QWindow *native = target->windowHandle(); native && !target->isVisible()) {
             mapAhead(native, target->geometry(), connection, time);
+            // Sent now, not with the toolkit's first request of its show: the widgets'
+            // own show work comes first there, and takes longer than the map's way.
+            xcb_flush(connection);
+        }
         target->show();
         // The toolkit's own request for the keyboard waits for the server at the map,
         // and says "an application", which kwin_x11 at its high focus stealing
@@ -274,15 +283,24 @@ void bringBackAsStartedProgram(QWidget *window, const QByteArray &startupId,
     });
 }
 
+void prepareShowAhead(QWidget *window)
+{
+    xcb_connection_t *connection = xConnection();
+    if (!connection || !window || !window->internalWinId())
+        return;
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    readAheadForMap(connection, id);
+    learnServerClock(connection, id);
+}
+
 void askServerTimeAhead(QWidget *window)
 {
     xcb_connection_t *connection = xConnection();
     if (!connection || !window || !window->internalWinId())
         return;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
-    // Sent first: their answers are there by the time's.
+    // Sent first: their answers are there by the time the map needs them.
     askWhetherWindowManagerRuns(connection);
     readSizeHintsAhead(connection, id);
-    readAheadForMap(connection, id);
     askServerTime(connection, id);
 }

@@ -19,8 +19,15 @@ class QWidget;
 /// touched.
 void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QByteArray &activationToken);
 
-/// A request to show window has come: the server's present time is asked for now, so
-/// that it is there by the time the window is shown, not waited for then. On X only.
+/// window is kept ready for a show to come: what its map needs to know of it is asked
+/// for now, and whether the server's present time can be read from this machine's
+/// clock, so that the show waits for no answer. On X only.
+void prepareShowAhead(QWidget *window);
+
+/// A request to show window has come: whether a window manager runs, the size hints a
+/// centring by gravity rewrites and the server's present time (unless the clock gives
+/// it) are asked for now, so that the answers are there by the time the window is
+/// shown, not waited for then. On X only.
 void askServerTimeAhead(QWidget *window);
 
 /// Brings a window that is shown already to the front with the keyboard focus, for a

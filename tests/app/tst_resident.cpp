@@ -65,8 +65,8 @@ const QByteArray kStartDisplay = qgetenv("DISPLAY");
 // them on changes nothing for the test, with the given entries in place of its own.
 QByteArray showRequest(const QList<QByteArray> &replaced = {}) { return thisProcessShowRequest(replaced); }
 
-// Every answer until the resident closes the connection, replying go to ready as a
-// waiting client does, or closing at once after the request as one that gave up.
+// Every answer until the resident closes the connection, as a waiting client reads
+// them, or none, closing at once after the request as one that gave up.
 QByteArray askResident(const QString &path, const QByteArray &bytes, bool wait = true)
 {
     const int fd = connectLocalSocket(path, 1000).fd.release();
@@ -83,8 +83,6 @@ QByteArray askResident(const QString &path, const QByteArray &bytes, bool wait =
             break;
         if (n > 0)
             answer.append(buffer, n);
-        if (answer == ZANFOR_SHOW_READY)
-            (void)sendAllLocal(fd, ZANFOR_SHOW_GO, 1000);
     }
     closeLocalSocket(fd);
     return answer;
@@ -313,6 +311,8 @@ private Q_SLOTS:
     void aChangedFileIsReadAgainAnUnchangedOneIsNot();
     void anAskerWhileOpenBringsThatOneForward();
     void anAskerThatGoesTakesItsLauncher();
+    void givingUpCountsOnlyBeforeTheAnswer_data();
+    void givingUpCountsOnlyBeforeTheAnswer();
     void refusedAskersGetNothing_data();
     void refusedAskersGetNothing();
     void onePressIsOneLauncherWhereTheDeadlinesCross_data();
@@ -513,6 +513,54 @@ void TestResident::anAskerThatGoesTakesItsLauncher()
     kill(asker.pid, SIGKILL);
     (void)finishChild(asker, 5000);
     QTRY_VERIFY(visibleLaunchers().isEmpty());
+    QVERIFY(!mResident->cycleOpen());
+}
+
+void TestResident::givingUpCountsOnlyBeforeTheAnswer_data()
+{
+    QTest::addColumn<bool>("beforeTheAnswer");
+    QTest::newRow("said before the answer: no launcher, no status") << true;
+    QTest::newRow("said as the answer crossed it: the launcher stays") << false;
+}
+
+// A client whose budget is spent says that it gives up, then looks for the answer once
+// more: a resident that sees the giving up after its answer closes without a launcher,
+// and one that had already taken the request on keeps the launcher open for it.
+void TestResident::givingUpCountsOnlyBeforeTheAnswer()
+{
+    QFETCH(bool, beforeTheAnswer);
+    HeldAnswers answers;
+    answers.answerAtOnce = !beforeTheAnswer;
+    Resident::Options options;
+    options.holdAnswer = answers.hold();
+    startResident(mPath, options);
+    const ShownLaunchers shown;
+    const UniqueDescriptor client = connectLocalSocket(mPath, 1000).fd;
+    QVERIFY(client.get() >= 0);
+    QVERIFY(sendAllLocal(client.get(), showRequest(), 1000));
+    if (beforeTheAnswer)
+        QTRY_COMPARE(answers.held.size(), std::size_t(1));
+    else
+        QTRY_COMPARE(visibleLaunchers().size(), 1);
+    QVERIFY(sendAllLocal(client.get(), ZANFOR_SHOW_GIVING_UP, 1000));
+    if (beforeTheAnswer) {
+        answers.held.front().answer();
+    } else {
+        QTRY_COMPARE(unreadByPeer(client.get()), 0); // what watches the asker has run
+        QVERIFY(mResident->cycleOpen());
+        QCOMPARE(visibleLaunchers().size(), 1);
+        QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);
+    }
+    QByteArray answer;
+    char buffer[64];
+    QVERIFY(spinUntil([&] {
+        const qsizetype n = receiveLocal(client.get(), buffer, sizeof buffer);
+        if (n > 0)
+            answer.append(buffer, n);
+        return n == 0;
+    }));
+    QCOMPARE(answer, beforeTheAnswer ? QByteArray(ZANFOR_SHOW_READY) : kServed);
+    QCOMPARE(shown.count, beforeTheAnswer ? 0 : 1);
     QVERIFY(!mResident->cycleOpen());
 }
 
@@ -782,7 +830,6 @@ void TestResident::changingEnvironmentsDoNotGrowTheResident()
                 return n;
             };
             const bool served = spinUntil([&] { return readSome() > 0 && answer == ZANFOR_SHOW_READY; }) &&
-                                sendAllLocal(fd, ZANFOR_SHOW_GO, 1000) &&
                                 spinUntil([] { return visibleLaunchers().size() == 1; });
             if (served)
                 QTest::keyClick(visibleLaunchers().constFirst(), Qt::Key_Escape);

@@ -25,6 +25,10 @@ private Q_SLOTS:
     void readsWhatTheClientSends_data();
     void readsWhatTheClientSends();
     void readsThisProcessAsTheClientSendsIt();
+    void writesNumbersAsTheReaderReadsThem_data();
+    void writesNumbersAsTheReaderReadsThem();
+    void writesIntoTheCallersRoomUntilItIsOutgrown_data();
+    void writesIntoTheCallersRoomUntilItIsOutgrown();
     void standardStreamsAreTheDescriptorsSent_data();
     void standardStreamsAreTheDescriptorsSent();
     void takesAnEnvironmentEntry_data();
@@ -175,6 +179,80 @@ void TestShowRequest::readsThisProcessAsTheClientSendsIt()
     }
     QCOMPARE(asker->limits, limits);
     QVERIFY(asker->standardStreams);
+}
+
+void TestShowRequest::writesNumbersAsTheReaderReadsThem_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("niceValue");
+    QTest::addColumn<QList<ResourceLimit>>("limits");
+    QTest::addColumn<QList<int>>("streams");
+    QTest::addColumn<QByteArrayList>("fields");
+    const rlim_t none = RLIM_INFINITY;
+    QTest::newRow("zeros") << 0 << 0 << QList<ResourceLimit>{{RLIMIT_CORE, 0, 0}} << QList<int>{0}
+                           << QByteArrayList{"umask=0", "nice=0", "limits=4:0:0", "streams=0"};
+    QTest::newRow("usual") << 022 << 10
+                           << QList<ResourceLimit>{{RLIMIT_NOFILE, 1024, 524288}, {RLIMIT_CORE, 0, none}}
+                           << QList<int>{0, 1, 2}
+                           << QByteArrayList{"umask=22", "nice=10", "limits=7:1024:524288;4:0:-",
+                                             "streams=0,1,2"};
+    QTest::newRow("extremes") << 0777 << -20 << QList<ResourceLimit>{{RLIMIT_STACK, none - 1, none}}
+                              << QList<int>{2}
+                              << QByteArrayList{"umask=777", "nice=-20",
+                                                "limits=3:" + QByteArray::number(qulonglong(none - 1)) + ":-",
+                                                "streams=2"};
+}
+
+// Numbers are written without the C library's formatted output: as it would write them.
+void TestShowRequest::writesNumbersAsTheReaderReadsThem()
+{
+    QFETCH(int, mask);
+    QFETCH(int, niceValue);
+    QFETCH(QList<ResourceLimit>, limits);
+    QFETCH(QList<int>, streams);
+    QFETCH(QByteArrayList, fields);
+    MadeUpAsker made;
+    made.folder = "/";
+    made.fileMask = mode_t(mask);
+    made.niceValue = niceValue;
+    made.limits = limits;
+    made.streams = streams;
+    const QByteArray bytes = writtenShowRequest(made);
+    const QByteArrayList written = bytes.split('\0');
+    QCOMPARE(written.mid(1, 4), fields); // after the header and the folder
+
+    std::vector<UniqueDescriptor> descriptors;
+    for (qsizetype i = 0; i < streams.size(); ++i)
+        descriptors.emplace_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ShowRequestReader reader;
+    QVERIFY(reader.addDescriptors(std::move(descriptors)));
+    QCOMPARE(reader.add(bytes), State::Complete);
+    const std::optional<ProcessContext> &asker = reader.request();
+    QCOMPARE(asker->fileMask, std::optional<mode_t>(mode_t(mask)));
+    QCOMPARE(asker->niceValue, std::optional<int>(niceValue));
+    QCOMPARE(asker->limits, limits);
+}
+
+void TestShowRequest::writesIntoTheCallersRoomUntilItIsOutgrown_data()
+{
+    const MadeUpAsker asker = usualAsker("/home/u", {"HOME=/home/u", "LONG=" + QByteArray(5000, 'x')});
+    const std::size_t size = std::size_t(writtenShowRequest(asker).size());
+    QTest::addColumn<std::size_t>("room");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("outgrown at once") << std::size_t(8) << false;
+    QTest::newRow("outgrown by its last byte") << size - 1 << false;
+    QTest::newRow("just enough") << size << true;
+    QTest::newRow("more than enough") << size * 3 << true;
+}
+
+void TestShowRequest::writesIntoTheCallersRoomUntilItIsOutgrown()
+{
+    QFETCH(std::size_t, room);
+    QFETCH(bool, kept);
+    const MadeUpAsker asker = usualAsker("/home/u", {"HOME=/home/u", "LONG=" + QByteArray(5000, 'x')});
+    bool keptInRoom = !kept;
+    QCOMPARE(writtenShowRequest(asker, room, &keptInRoom), writtenShowRequest(asker));
+    QCOMPARE(keptInRoom, kept);
 }
 
 void TestShowRequest::standardStreamsAreTheDescriptorsSent_data()

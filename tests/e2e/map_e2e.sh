@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a launcher shown by the resident has on it when it is mapped, seen by another
 # client in the server's own order of events, with no window manager (where the map
-# is at once the window's MapNotify): after the press the server's time is learned,
-# then the size hints are set at most once, and the transient and the user time are
-# there before the map, not set after it.
+# is at once the window's MapNotify): after the press the size hints are set at most
+# once, and the transient and the user time are there before the map, not set after
+# it; the server's time is not waited for (this server's clock is the machine's), and
+# the user time is of the press, not older than a change made just before it.
 # usage: map_e2e.sh ZANFOR_BINARY ZANFOR_SHOW_BINARY
 set -euo pipefail
 ZANFOR=$1
@@ -51,14 +52,22 @@ for round in 1 2; do
     # One line per event before the first map: the property's name, or MAP.
     before=$(awk '/^MapNotify/ { exit } /^PropertyNotify/ { p = 1; next }
                   p && /atom/ { sub(/.*\(/, ""); sub(/\).*/, ""); print; p = 0 }' "$events")
-    after_time=$(printf '%s\n' "$before" | sed -n '/^_ZANFOR_SERVER_TIME$/,$p')
-    [ -n "$after_time" ] || fail "round $round: the server's time was not learned before the map: $before"
+    after_time=$(printf '%s\n' "$before" | sed -n '/^_ZANFOR_E2E_MARK$/,$p' | tail -n +2)
+    ! printf '%s\n' "$after_time" | grep -q '^_ZANFOR_SERVER_TIME$' ||
+        fail "round $round: the map waited for the server's time: $after_time"
     hints=$(printf '%s\n' "$after_time" | grep -c '^WM_NORMAL_HINTS$' || true)
     [ "$hints" -le 1 ] || fail "round $round: the size hints were set $hints times between the press and the map"
     printf '%s\n' "$before" | grep -q '^WM_TRANSIENT_FOR$' || fail "round $round: no transient at the map: $before"
     printf '%s\n' "$after_time" | grep -q '^_NET_WM_USER_TIME$' ||
         fail "round $round: the press's time was not on the window at the map: $after_time"
     kill "$XEV"
+    # The server's time of the last mark, set before the press.
+    marked=$(awk '/^PropertyNotify/ { p = 1; next } p && /_ZANFOR_E2E_MARK/ { sub(/.*time /, ""); sub(/,.*/, ""); t = $0 }
+                  { p = 0 } END { print t }' "$events")
+    stamped_on=$(xprop -id "$id" _NET_WM_USER_TIME_WINDOW | grep -o '0x[0-9a-f]*' || echo "$id")
+    stamp=$(xprop -id "$stamped_on" _NET_WM_USER_TIME | awk '{ print $3 }')
+    [ -n "$marked" ] && [ -n "$stamp" ] && [ "$stamp" -ge "$marked" ] ||
+        fail "round $round: user time '$stamp' older than the change at '$marked' before the press"
     # It takes the keyboard itself here; Esc closes it.
     for _ in $(seq 200); do [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$id" ] && break; sleep 0.05; done
     xdotool key --clearmodifiers Escape

@@ -9,12 +9,17 @@ namespace {
 
 QByteArray nameOf(const QByteArray &entry) { return entry.left(entry.indexOf('=')); }
 
-QByteArray written(const zanfor_show_asker &asker)
+QByteArray written(const zanfor_show_asker &asker, std::size_t roomSize = 0, bool *keptInRoom = nullptr)
 {
+    std::vector<char> room(roomSize);
     zanfor_show_request request{};
+    request.room = roomSize ? room.data() : nullptr;
+    request.room_size = roomSize;
     zanfor_show_write_request(&request, &asker);
     const QByteArray bytes =
         request.failed ? QByteArray() : QByteArray(request.bytes, qsizetype(request.size));
+    if (keptInRoom)
+        *keptInRoom = request.room && request.bytes == request.room;
     zanfor_show_free_request(&request);
     return bytes;
 }
@@ -31,7 +36,9 @@ std::vector<char *> entryPointers(QByteArrayList &environment)
 
 } // namespace
 
-QByteArray writtenShowRequest(const MadeUpAsker &made)
+QByteArray writtenShowRequest(const MadeUpAsker &made) { return writtenShowRequest(made, 0, nullptr); }
+
+QByteArray writtenShowRequest(const MadeUpAsker &made, std::size_t roomSize, bool *keptInRoom)
 {
     zanfor_show_asker asker{};
     asker.folder = made.folder.constData();
@@ -44,7 +51,7 @@ QByteArray writtenShowRequest(const MadeUpAsker &made)
     QByteArrayList environment = made.environment;
     const std::vector<char *> entries = entryPointers(environment);
     asker.environment = entries.data();
-    return written(asker);
+    return written(asker, roomSize, keptInRoom);
 }
 
 QByteArray thisProcessShowRequest(const QByteArrayList &replaced)

@@ -111,8 +111,9 @@ session() {
         if [ -n "${BASELINE:-}" ]; then
             printf '%-7s %6d items: zanfor of %s mapped %6.1f ms, drawn %6.1f | this one drawn %.2fx it\n' \
                 "$wm" "$count" "$BASELINE" "$(col zb 4)" "$(col zb 1)" "$(ratio "$zd" "$(col zb 1)")"
-            printf '%-7s %6d items: zanfor-show of %s mapped %6.1f ms, drawn %6.1f | this one mapped %.2fx, drawn %.2fx it\n' \
-                "$wm" "$count" "$BASELINE" "$(col sb 4)" "$(col sb 1)" "$(ratio "$sm" "$(col sb 4)")" "$(ratio "$sd" "$(col sb 1)")"
+            printf '%-7s %6d items: zanfor-show of %s mapped %6.1f ms, drawn %6.1f, active %6.1f | this one mapped %.2fx, drawn %.2fx, active %.2fx it\n' \
+                "$wm" "$count" "$BASELINE" "$(col sb 4)" "$(col sb 1)" "$(col sb 3)" "$(ratio "$sm" "$(col sb 4)")" \
+                "$(ratio "$sd" "$(col sb 1)")" "$(ratio "$sa" "$(col sb 3)")"
         fi
         [ "${FIRST_PRESS:-1}" = 1 ] || continue
         printf '%-7s %6d items: first press drawn %6.1f ms (the socket unit starts the resident) | %.2fx cold zanfor\n' \

@@ -11,12 +11,14 @@
  * (a plain toolkit dialog) is given up on as active after a while: -1.
  * usage: startup_timer [-p PID] PROGRAM [ARGS...]
  * prints: <ms to drawn> <ms to exit> <ms to active> <ms to mapped> */
+#define _GNU_SOURCE /* ppoll */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -138,6 +140,17 @@ static int ignore_error(Display *d, XErrorEvent *e)
     return 0;
 }
 
+/* Waits up to half a millisecond for the server to send something: woken at once by
+ * an event, so that a window drawn just after its map is not timed a sleep later. */
+static void wait_for_events(Display *d)
+{
+    if (XPending(d))
+        return;
+    struct pollfd server = {ConnectionNumber(d), POLLIN, 0};
+    const struct timespec half_ms = {0, 500000};
+    (void)ppoll(&server, 1, &half_ms, NULL);
+}
+
 static volatile int phase = 0; /* 0: waiting for the window, 1: for the exit */
 
 /* How long without a window manager a mapped and drawn window may take to take the
@@ -214,7 +227,7 @@ int main(int argc, char **argv)
             if (!managed) {
                 if (drawn >= 0 && now_ms() - start > drawn + FOCUS_WAIT_MS)
                     break;
-                usleep(500);
+                wait_for_events(d);
                 continue;
             }
             /* Asked again now and then: a request that comes while the window manager
@@ -224,7 +237,7 @@ int main(int argc, char **argv)
                 asked = now_ms();
             }
         }
-        usleep(500);
+        wait_for_events(d);
     }
     phase = 1;
     const KeyCode esc = XKeysymToKeycode(d, XK_Escape);

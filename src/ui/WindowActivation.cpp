@@ -289,6 +289,7 @@ void prepareShowAhead(QWidget *window)
     if (!connection || !window || !window->internalWinId())
         return;
     const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    knowWhetherWindowManagerRuns(connection);
     readAheadForMap(connection, id);
     learnServerClock(connection, id);
 }

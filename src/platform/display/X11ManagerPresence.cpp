@@ -3,18 +3,23 @@
 #include "platform/display/X11Basics.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h> // xcb_poll_for_reply
 
 #include <cstdlib>
 #include <optional>
 
 namespace {
 
-// The questions of the last ask, until read, and what they said. One connection, the
-// toolkit's, for the whole process.
+// The questions of the last ask, the answers read of them so far, and what the last
+// complete answer said. One connection, the toolkit's, for the whole process.
 struct Presence {
     bool asked = false;
     xcb_get_window_attributes_cookie_t attributes{};
     xcb_get_property_cookie_t check{};
+    bool attributesRead = false;
+    bool checkRead = false;
+    bool redirected = false;
+    bool named = false;
     std::optional<bool> runs;
 };
 
@@ -35,17 +40,39 @@ xcb_atom_t checkAtom(xcb_connection_t *connection)
     return atom;
 }
 
-bool runsByReplies(xcb_connection_t *connection, Presence &state)
+// Takes the answers the connection has read by now, or, with wait, waits for them;
+// true once both are in.
+bool readAnswers(xcb_connection_t *connection, Presence &state, bool wait)
 {
-    xcb_get_window_attributes_reply_t *attributes =
-        xcb_get_window_attributes_reply(connection, state.attributes, nullptr);
-    const bool redirected =
-        attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
-    std::free(attributes);
-    xcb_get_property_reply_t *check = xcb_get_property_reply(connection, state.check, nullptr);
-    const bool named = check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check) == 4;
-    std::free(check);
-    return redirected || named;
+    if (!state.attributesRead) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (wait) {
+            reply = xcb_get_window_attributes_reply(connection, state.attributes, &error);
+            state.attributesRead = true;
+        } else {
+            state.attributesRead = xcb_poll_for_reply(connection, state.attributes.sequence, &reply, &error);
+        }
+        const auto *attributes = static_cast<xcb_get_window_attributes_reply_t *>(reply);
+        state.redirected = attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+        std::free(reply);
+        std::free(error);
+    }
+    if (!state.checkRead) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (wait) {
+            reply = xcb_get_property_reply(connection, state.check, &error);
+            state.checkRead = true;
+        } else {
+            state.checkRead = xcb_poll_for_reply(connection, state.check.sequence, &reply, &error);
+        }
+        const auto *check = static_cast<xcb_get_property_reply_t *>(reply);
+        state.named = check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check) == 4;
+        std::free(reply);
+        std::free(error);
+    }
+    return state.attributesRead && state.checkRead;
 }
 
 } // namespace
@@ -54,14 +81,17 @@ void askWhetherWindowManagerRuns(xcb_connection_t *connection)
 {
     Presence &state = presence();
     const xcb_atom_t check = checkAtom(connection);
-    if (state.asked) { // never read: their answers go
-        xcb_discard_reply(connection, state.attributes.sequence);
-        xcb_discard_reply(connection, state.check.sequence);
+    if (state.asked) { // answers never read go
+        if (!state.attributesRead)
+            xcb_discard_reply(connection, state.attributes.sequence);
+        if (!state.checkRead)
+            xcb_discard_reply(connection, state.check.sequence);
     }
     const xcb_window_t root = rootOf(connection);
     state.attributes = xcb_get_window_attributes(connection, root);
     state.check = xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1);
     state.asked = true;
+    state.attributesRead = state.checkRead = false;
 }
 
 bool windowManagerRuns(xcb_connection_t *connection)
@@ -69,9 +99,20 @@ bool windowManagerRuns(xcb_connection_t *connection)
     Presence &state = presence();
     if (!state.asked && !state.runs)
         askWhetherWindowManagerRuns(connection);
-    if (state.asked) {
+    // Until the answers to the last ask are in, the one before them holds: a window
+    // manager comes or goes seldom, and a show is not to wait for the server.
+    if (state.asked && readAnswers(connection, state, !state.runs)) {
         state.asked = false;
-        state.runs = runsByReplies(connection, state);
+        state.runs = state.redirected || state.named;
     }
     return *state.runs;
+}
+
+void knowWhetherWindowManagerRuns(xcb_connection_t *connection)
+{
+    Presence &state = presence();
+    askWhetherWindowManagerRuns(connection);
+    (void)readAnswers(connection, state, true);
+    state.asked = false;
+    state.runs = state.redirected || state.named;
 }

@@ -27,7 +27,10 @@ xdotool mousemove 512 384
 
 LOG=$WORK/waits
 : > "$LOG"
-LD_PRELOAD=$WAITS_LIBRARY ZANFOR_X_WAITS=$LOG "$ZANFOR" --resident >/dev/null 2>&1 &
+# In a sanitizer build the sanitizer's runtime would have to come first of all libraries;
+# the watcher intercepts nothing of its own.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    LD_PRELOAD=$WAITS_LIBRARY ZANFOR_X_WAITS=$LOG "$ZANFOR" --resident >/dev/null 2>&1 &
 RPID=$!
 PIDS+=("$RPID")
 wait_resident "$RPID"

@@ -82,8 +82,12 @@ protected:
         } else if (watched == mNative && event->type() == QEvent::Expose && mPending &&
                    mNative->isExposed()) {
             mPending = false;
-            if (!windowManagerRuns(mConnection))
+            if (!windowManagerRuns(mConnection)) {
                 focusWindow(mConnection, static_cast<uint32_t>(mWindow->winId()));
+                // Before the frame this Expose paints: the focused control and the
+                // active colours are in it, as in every later one.
+                takeActivationAhead(mNative);
+            }
         }
         return false;
     }

@@ -240,9 +240,13 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
         if (time != 0 && windowManagerRuns(connection))
-            new WhenViewable(target, [connection, id, time] {
+            new WhenViewable(target, [target, connection, id, time] {
                 requestActivation(connection, id, time);
                 xcb_flush(connection);
+                // Before the frame this Expose paints, as with no window manager; the
+                // window manager's answer comes after it.
+                if (target && target->windowHandle())
+                    takeActivationAhead(target->windowHandle(), connection);
             });
     });
 }

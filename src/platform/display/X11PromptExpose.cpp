@@ -73,11 +73,3 @@ void paintShownWindowsAtTheirExpose()
     }();
     (void)filter;
 }
-
-void takeActivationAhead(QWindow *window)
-{
-    // The server's FocusIn, when it comes, finds the window already the focus window
-    // and changes nothing.
-    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
-        window, Qt::ActiveWindowFocusReason);
-}

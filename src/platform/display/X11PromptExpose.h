@@ -8,9 +8,3 @@
 /// when nothing the toolkit queued before it is still waiting; every other Expose
 /// goes the toolkit's way. On X only.
 void paintShownWindowsAtTheirExpose();
-
-class QWindow;
-/// Tells the toolkit now that window has the keyboard, which this program has just
-/// given it itself (with no window manager): the server's FocusIn comes after the
-/// first frame, which would otherwise be painted inactive and painted again at once.
-void takeActivationAhead(QWindow *window);

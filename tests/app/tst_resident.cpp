@@ -1295,8 +1295,10 @@ void TestResident::aPressReceivesEachAnswerWhole()
     for (const QByteArray &line : traced.readAll().split('\n'))
         if (line.startsWith("recv"))
             ++receives;
-    // "ready", then the status; a piece more where either came in two.
-    QVERIFY2(receives >= 2 && receives <= 4, QByteArray::number(receives).constData());
+    // "ready", then the status, or both in one where the status was there by then
+    // (the launcher closed at once, a client slowed by the trace); a piece more where
+    // either came in two.
+    QVERIFY2(receives >= 1 && receives <= 4, QByteArray::number(receives).constData());
 }
 
 QTEST_MAIN(TestResident)

@@ -82,8 +82,12 @@ protected:
         } else if (watched == mNative && event->type() == QEvent::Expose && mPending &&
                    mNative->isExposed()) {
             mPending = false;
-            if (!windowManagerRuns(mConnection))
+            if (!windowManagerRuns(mConnection)) {
                 focusWindow(mConnection, static_cast<uint32_t>(mWindow->winId()));
+                // Before the frame this Expose paints: the focused control and the
+                // active colours are in it, as in every later one.
+                takeActivationAhead(mNative);
+            }
         }
         return false;
     }
@@ -236,9 +240,13 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
         if (time != 0 && windowManagerRuns(connection))
-            new WhenViewable(target, [connection, id, time] {
+            new WhenViewable(target, [target, connection, id, time] {
                 requestActivation(connection, id, time);
                 xcb_flush(connection);
+                // Before the frame this Expose paints, as with no window manager; the
+                // window manager's answer comes after it.
+                if (target && target->windowHandle())
+                    takeActivationAhead(target->windowHandle(), connection);
             });
     });
 }

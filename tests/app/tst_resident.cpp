@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <climits>
 #include <csignal>
@@ -1078,43 +1079,65 @@ void TestResident::theKeptLauncherOpensAsANewOne()
 
 namespace {
 
-// Counts the paints of the whole launcher window, until a control's paint asked for
-// after them is seen.
+// Counts the paints of the whole launcher window, and the paints of any of its parts
+// again after its first frame, until a control's paint asked for after them is seen.
+// Within one frame each widget is painted once; the marker's own frame paints only
+// within the marker.
 class LauncherPaints final : public QObject {
 public:
     int whole = 0;
+    QStringList paintedAgain;
     QWidget *marker = nullptr;
     bool markerPainted = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint)
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *window = widget ? qobject_cast<frmMain *>(widget->window()) : nullptr;
+        if (event->type() != QEvent::Paint || !window)
             return false;
-        if (auto *window = qobject_cast<frmMain *>(watched);
-            window && static_cast<QPaintEvent *>(event)->rect() == window->rect())
+        const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+        if (widget == window && rect == window->rect())
             ++whole;
-        else if (watched == marker)
+        if (widget == marker)
             markerPainted = true;
+        const QRect inWindow(widget->mapTo(window, rect.topLeft()), rect.size());
+        if (!mPainted.insert(widget).second && !(marker && marker->geometry().contains(inWindow)))
+            paintedAgain << QStringLiteral("%1 %2,%3 %4x%5")
+                                .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                .arg(inWindow.x())
+                                .arg(inWindow.y())
+                                .arg(inWindow.width())
+                                .arg(inWindow.height());
         return false;
     }
+
+private:
+    std::set<QWidget *> mPainted;
 };
 
 } // namespace
 
-// The first frame of a show is its last: the launcher, new or kept, is painted whole
-// once, and what changes after (the focus) is painted alone.
+// The first frame of a show is its last: the launcher, new or kept, shown soon after
+// the last or once the last has lost the focus, is painted whole once, and no part of
+// it again until something changes.
 void TestResident::aShowPaintsTheLauncherWholeOnce()
 {
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     // In a real X server the resident and its askers are on that server's display.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (onX) {
         qputenv("DISPLAY", kStartDisplay);
         Resident::Options options;
         options.limits.deadlineMs = 300;
         startResident(mPath, options);
     }
     QSignalSpy ended(mResident.get(), &Resident::cycleEnded);
-    for (int cycle = 1; cycle <= 2; ++cycle) {
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        // The third comes as a later press does, after the toolkit took the focus from
+        // the hidden window (the platform without a server never takes it).
+        if (cycle == 3 && onX)
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == nullptr, 5000);
         LauncherPaints paints;
         qApp->installEventFilter(&paints);
         const ChildRun asker = startInChild([&] { return askResident(mPath, showRequest()); });
@@ -1125,6 +1148,7 @@ void TestResident::aShowPaintsTheLauncherWholeOnce()
         QTRY_VERIFY(paints.markerPainted);
         qApp->removeEventFilter(&paints);
         QCOMPARE(paints.whole, 1);
+        QVERIFY2(paints.paintedAgain.isEmpty(), qPrintable(paints.paintedAgain.join(QStringLiteral(", "))));
         QTest::keyClick(launcher(), Qt::Key_Escape);
         QCOMPARE(finishChild(asker, 5000), std::optional<QByteArray>(kServed));
         QTRY_COMPARE(ended.size(), cycle);
@@ -1271,8 +1295,10 @@ void TestResident::aPressReceivesEachAnswerWhole()
     for (const QByteArray &line : traced.readAll().split('\n'))
         if (line.startsWith("recv"))
             ++receives;
-    // "ready", then the status; a piece more where either came in two.
-    QVERIFY2(receives >= 2 && receives <= 4, QByteArray::number(receives).constData());
+    // "ready", then the status, or both in one where the status was there by then
+    // (the launcher closed at once, a client slowed by the trace); a piece more where
+    // either came in two.
+    QVERIFY2(receives >= 1 && receives <= 4, QByteArray::number(receives).constData());
 }
 
 QTEST_MAIN(TestResident)

@@ -10,6 +10,7 @@
 #include "platform/display/DisplayIdentity.h"
 #include "platform/display/WaylandActivation.h"
 #include "platform/display/WindowTokenActivation.h"
+#include "platform/display/X11ActivationAhead.h"
 #include "platform/display/X11Frames.h"
 #include "platform/display/X11ManagerPresence.h"
 #include "platform/display/X11MapAhead.h"

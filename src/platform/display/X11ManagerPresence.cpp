@@ -3,7 +3,7 @@
 #include "platform/display/X11Basics.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h> // xcb_poll_for_reply
+#include <xcb/xcbext.h> // replies by their request number
 
 #include <cstdlib>
 #include <optional>
@@ -40,37 +40,36 @@ xcb_atom_t checkAtom(xcb_connection_t *connection)
     return atom;
 }
 
-// Takes the answers the connection has read by now, or, with wait, waits for them;
-// true once both are in.
+// What came for request: with wait once it comes, else only if the connection has read
+// it by now. True when it is in (reply null for an error).
+bool takeReply(xcb_connection_t *connection, unsigned int request, bool wait, void **reply)
+{
+    xcb_generic_error_t *error = nullptr;
+    bool in = true;
+    if (wait)
+        *reply = xcb_wait_for_reply(connection, request, &error);
+    else
+        in = xcb_poll_for_reply(connection, request, reply, &error);
+    std::free(error);
+    return in;
+}
+
+// Takes the answers that are in (with wait, waits for them); true once both are.
 bool readAnswers(xcb_connection_t *connection, Presence &state, bool wait)
 {
-    if (!state.attributesRead) {
-        void *reply = nullptr;
-        xcb_generic_error_t *error = nullptr;
-        if (wait) {
-            reply = xcb_get_window_attributes_reply(connection, state.attributes, &error);
-            state.attributesRead = true;
-        } else {
-            state.attributesRead = xcb_poll_for_reply(connection, state.attributes.sequence, &reply, &error);
-        }
+    void *reply = nullptr;
+    if (!state.attributesRead && takeReply(connection, state.attributes.sequence, wait, &reply)) {
         const auto *attributes = static_cast<xcb_get_window_attributes_reply_t *>(reply);
         state.redirected = attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+        state.attributesRead = true;
         std::free(reply);
-        std::free(error);
+        reply = nullptr;
     }
-    if (!state.checkRead) {
-        void *reply = nullptr;
-        xcb_generic_error_t *error = nullptr;
-        if (wait) {
-            reply = xcb_get_property_reply(connection, state.check, &error);
-            state.checkRead = true;
-        } else {
-            state.checkRead = xcb_poll_for_reply(connection, state.check.sequence, &reply, &error);
-        }
+    if (!state.checkRead && takeReply(connection, state.check.sequence, wait, &reply)) {
         const auto *check = static_cast<xcb_get_property_reply_t *>(reply);
         state.named = check && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check) == 4;
+        state.checkRead = true;
         std::free(reply);
-        std::free(error);
     }
     return state.attributesRead && state.checkRead;
 }

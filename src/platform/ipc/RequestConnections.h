@@ -83,10 +83,11 @@ private:
 
     void acceptPending()
     {
+        std::vector<Connection *> accepted;
         for (;;) {
-            Opened accepted = acceptOwnUserConnection(mListening);
-            if (!accepted) {
-                if (isResourceShortage(accepted.outcome.error)) {
+            Opened next = acceptOwnUserConnection(mListening);
+            if (!next) {
+                if (isResourceShortage(next.outcome.error)) {
                     // The connection waits in the backlog; the socket stays open.
                     mNotifier->setEnabled(false);
                     QTimer::singleShot(mLimits.retryMs, mNotifier, [this] {
@@ -94,13 +95,25 @@ private:
                         acceptPending();
                     });
                 }
-                return;
+                break;
             }
-            watch(std::move(accepted.fd));
+            accepted.push_back(watch(std::move(next.fd)));
         }
+        // A client writes its request as soon as it connects: read now what is there,
+        // not a turn of the event loop later. A request handled may run event loops in
+        // which the others go.
+        for (Connection *connection : accepted)
+            if (isOpen(connection))
+                readFrom(connection);
     }
 
-    void watch(UniqueDescriptor fd)
+    bool isOpen(const Connection *connection) const
+    {
+        return std::any_of(mConnections.begin(), mConnections.end(),
+                           [connection](const auto &c) { return c.get() == connection; });
+    }
+
+    Connection *watch(UniqueDescriptor fd)
     {
         auto connection = std::make_unique<Connection>(mLimits.maxBytes);
         Connection *c = connection.get();
@@ -112,6 +125,7 @@ private:
         QObject::connect(c->deadline, &QTimer::timeout, c->deadline, [this, c] { drop(c); });
         c->deadline->start(mLimits.deadlineMs);
         mConnections.push_back(std::move(connection));
+        return c;
     }
 
     void readFrom(Connection *connection)

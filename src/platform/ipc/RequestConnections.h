@@ -107,11 +107,13 @@ private:
                 readFrom(connection);
     }
 
-    bool isOpen(const Connection *connection) const
+    auto find(const Connection *connection)
     {
-        return std::any_of(mConnections.begin(), mConnections.end(),
-                           [connection](const auto &c) { return c.get() == connection; });
+        return std::find_if(mConnections.begin(), mConnections.end(),
+                            [connection](const auto &c) { return c.get() == connection; });
     }
+
+    bool isOpen(const Connection *connection) { return find(connection) != mConnections.end(); }
 
     Connection *watch(UniqueDescriptor fd)
     {
@@ -163,8 +165,7 @@ private:
 
     void drop(Connection *connection)
     {
-        const auto it = std::find_if(mConnections.begin(), mConnections.end(),
-                                     [connection](const auto &c) { return c.get() == connection; });
+        const auto it = find(connection);
         if (it == mConnections.end())
             return;
         // Deleted later: this may run inside one of their own signals.

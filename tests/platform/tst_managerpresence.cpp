@@ -1,7 +1,7 @@
 #include "platform/display/X11ManagerPresence.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/OwnXServer.h"
+
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -40,17 +40,9 @@ private Q_SLOTS:
 // from before: the one before holds until the new answers are read, then they do.
 void TestManagerPresence::aShowGoesByTheLastAnswersUntilTheNewAreIn()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    QVERIFY2(!xvfb.isEmpty(), "needs Xvfb");
-    QProcess server;
-    server.setProgram(xvfb);
-    server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    server.start();
-    QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 20000);
-    const QByteArray display = ':' + server.readLine().trimmed();
-    QVERIFY2(display.size() > 1, "the server named no display");
+    OwnXServer server;
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QByteArray display = server.display();
     const Connection connection(xcb_connect(display.constData(), nullptr));
     QVERIFY(!xcb_connection_has_error(connection.get()));
 
@@ -79,8 +71,7 @@ void TestManagerPresence::aShowGoesByTheLastAnswersUntilTheNewAreIn()
     knowWhetherWindowManagerRuns(connection.get());
     QVERIFY(windowManagerRuns(connection.get()));
 
-    server.terminate();
-    QVERIFY(server.waitForFinished());
+    QVERIFY(server.stop());
 }
 
 QTEST_GUILESS_MAIN(TestManagerPresence)

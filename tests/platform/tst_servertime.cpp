@@ -1,7 +1,7 @@
 #include "platform/display/X11ServerTime.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include "support/OwnXServer.h"
+
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -77,17 +77,9 @@ void TestServerTime::theClockNeverGivesATimeLaterThanTheServers()
 // is never later than the answer's stamp.
 void TestServerTime::aServerOnThisMachineStampsWithTheLocalClock()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    QVERIFY2(!xvfb.isEmpty(), "needs Xvfb");
-    QProcess server;
-    server.setProgram(xvfb);
-    server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    server.start();
-    QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 20000);
-    const QByteArray display = ':' + server.readLine().trimmed();
-    QVERIFY2(display.size() > 1, "the server named no display");
+    OwnXServer server;
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QByteArray display = server.display();
 
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
     QVERIFY(connection && !xcb_connection_has_error(connection));
@@ -119,8 +111,7 @@ void TestServerTime::aServerOnThisMachineStampsWithTheLocalClock()
                 QStringLiteral("the clock gave %1, later than the server's %2").arg(byClock).arg(stamp)));
     }
     xcb_disconnect(connection);
-    server.terminate();
-    QVERIFY(server.waitForFinished());
+    QVERIFY(server.stop());
 }
 
 QTEST_GUILESS_MAIN(TestServerTime)

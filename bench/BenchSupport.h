@@ -1,15 +1,34 @@
 #pragma once
 
-// What the benches share: the median of their rounds, and for the window benches the
-// list file they open and the load the machine was under.
+// What the benches share: the median of their rounds, and for the window benches their
+// offscreen home, the list file they open and the load the machine was under.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+/// A home of the bench's own on the offscreen platform, with its settings folder, made
+/// before the application: the user's own settings are never read or written.
+class OffscreenHome {
+public:
+    OffscreenHome()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("HOME", mDir.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (mDir.path() + "/.config").toLocal8Bit());
+        QDir().mkpath(configFolder());
+    }
+    QString configFolder() const { return mDir.path() + "/.config/zanfor"; }
+
+private:
+    QTemporaryDir mDir;
+};
 
 /// A ZANFOR.INI at path with items launch items after the given first lines.
 inline void writeLaunchList(const QString &path, int items, const QByteArray &firstLines)

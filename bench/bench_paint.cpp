@@ -12,12 +12,10 @@
 #include "ui/SystemColours.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "BenchSupport.h"
@@ -42,17 +40,13 @@ struct PaintCount final : QObject {
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    const OffscreenHome home;
     QApplication app(argc, argv);
     useClassicStyle();
     const int items = argc > 1 ? std::max(0, std::atoi(argv[1])) : 32767;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2001;
 
-    const QString folder = home.path() + "/.config/zanfor";
-    QDir().mkpath(folder);
+    const QString folder = home.configFolder();
     writeLaunchList(folder + "/ZANFOR.INI", items, "[Settings]\n");
     Cycle cycle;
     frmMain window(cycle);

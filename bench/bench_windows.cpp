@@ -13,10 +13,8 @@
 #include "ui/SystemColours.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "BenchSupport.h"
@@ -49,14 +47,10 @@ double openMs(const std::function<QWidget *()> &make)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    const OffscreenHome home;
     QApplication app(argc, argv);
     useClassicStyle();
-    const QString folder = home.path() + "/.config/zanfor";
-    QDir().mkpath(folder);
+    const QString folder = home.configFolder();
 
     struct Case {
         int items;

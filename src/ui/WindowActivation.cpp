@@ -235,11 +235,12 @@ void showAsStartedProgram(QWidget *window, const QByteArray &startupId, const QB
         // user's at the time of the press; with no window manager the window takes the
         // keyboard itself once viewable (takeFocusWithoutWindowManager). The toolkit
         // asks only when the time is not known.
-        if (time == 0 && windowManagerRuns(connection))
+        const bool managed = windowManagerRuns(connection);
+        if (time == 0 && managed)
             target->activateWindow();
         if (!startupId.isEmpty())
             sendStartupRemove(connection, id, startupId);
-        if (time != 0 && windowManagerRuns(connection))
+        if (time != 0 && managed)
             new WhenViewable(target, [target, connection, id, time] {
                 requestActivation(connection, id, time);
                 xcb_flush(connection);
